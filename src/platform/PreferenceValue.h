@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QVariant>
+
+namespace cv {
+
+// The canonical in-memory form of a stored preference value: integers of every width become qint64, hashes
+// become maps, dates become UTC, recursively. Both the file store and the memory store keep values in this
+// form, so that a read answers with the same type whichever store holds it. An unsupported type gives an
+// invalid QVariant.
+QVariant normalizedPreferenceValue(const QVariant& value);
+
+}  // namespace cv
