@@ -6,12 +6,14 @@
 #include <QMutex>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace cv::testing {
 
 // A clock that moves only when told. Delayed work runs from advance(), in due order, on the calling thread.
 class ManualClock : public Clock {
 public:
-    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 12, 17), QTime(10, 54, 55), QTimeZone::UTC))
+    explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 12, 17), QTime(10, 54, 55), Qt::UTC))
         : now_(start) {}
 
     QDateTime now() const override {
