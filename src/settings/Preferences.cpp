@@ -4,19 +4,19 @@
 
 namespace cv {
 
-QVariant Preferences::readObject(QStringView key) const { return store_.value(key.toString()); }
+QVariant Preferences::readObject(const QString& key) const { return store_.value(key); }
 
-bool Preferences::readBool(QStringView key) const {
+bool Preferences::readBool(const QString& key) const {
     const QVariant value = readObject(key);
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-qint64 Preferences::readInteger(QStringView key) const {
+qint64 Preferences::readInteger(const QString& key) const {
     const QVariant value = readObject(key);
     return value.typeId() == QMetaType::LongLong ? value.toLongLong() : 0;
 }
 
-std::optional<QString> Preferences::readString(QStringView key) const {
+std::optional<QString> Preferences::readString(const QString& key) const {
     const QVariant value = readObject(key);
     if (value.typeId() != QMetaType::QString) {
         return std::nullopt;
@@ -24,7 +24,7 @@ std::optional<QString> Preferences::readString(QStringView key) const {
     return value.toString();
 }
 
-std::optional<QDateTime> Preferences::readDate(QStringView key) const {
+std::optional<QDateTime> Preferences::readDate(const QString& key) const {
     const QVariant value = readObject(key);
     if (value.typeId() != QMetaType::QDateTime) {
         return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<QDateTime> Preferences::readDate(QStringView key) const {
     return value.toDateTime();
 }
 
-std::optional<QVariantMap> Preferences::readDictionary(QStringView key) const {
+std::optional<QVariantMap> Preferences::readDictionary(const QString& key) const {
     const QVariant value = readObject(key);
     if (value.typeId() != QMetaType::QVariantMap) {
         return std::nullopt;
@@ -40,13 +40,13 @@ std::optional<QVariantMap> Preferences::readDictionary(QStringView key) const {
     return value.toMap();
 }
 
-void Preferences::writeBool(QStringView key, bool value) { store_.setValue(key.toString(), value); }
+void Preferences::writeBool(const QString& key, bool value) { store_.setValue(key, value); }
 
-void Preferences::writeInteger(QStringView key, qint64 value) {
-    store_.setValue(key.toString(), QVariant::fromValue(value));
+void Preferences::writeInteger(const QString& key, qint64 value) {
+    store_.setValue(key, QVariant::fromValue(value));
 }
 
-void Preferences::writeObject(QStringView key, const QVariant& value) { store_.setValue(key.toString(), value); }
+void Preferences::writeObject(const QString& key, const QVariant& value) { store_.setValue(key, value); }
 
 bool Preferences::hasLaunchedBefore() const { return readBool(PreferenceKeys::hasLaunchedBefore); }
 

@@ -17,17 +17,17 @@ public:
     explicit Preferences(PreferenceStore& store) : store_(store) {}
 
     // Generic typed reads, with the answer for an absent key or a value of another type.
-    bool readBool(QStringView key) const;                          // false
-    qint64 readInteger(QStringView key) const;                     // 0
-    std::optional<QString> readString(QStringView key) const;      // none
-    std::optional<QDateTime> readDate(QStringView key) const;      // none
-    std::optional<QVariantMap> readDictionary(QStringView key) const;  // none
-    QVariant readObject(QStringView key) const;                    // invalid when absent
-    bool contains(QStringView key) const { return readObject(key).isValid(); }
+    bool readBool(const QString& key) const;                          // false
+    qint64 readInteger(const QString& key) const;                     // 0
+    std::optional<QString> readString(const QString& key) const;      // none
+    std::optional<QDateTime> readDate(const QString& key) const;      // none
+    std::optional<QVariantMap> readDictionary(const QString& key) const;  // none
+    QVariant readObject(const QString& key) const;                    // invalid when absent
+    bool contains(const QString& key) const { return readObject(key).isValid(); }
 
-    void writeBool(QStringView key, bool value);
-    void writeInteger(QStringView key, qint64 value);
-    void writeObject(QStringView key, const QVariant& value);
+    void writeBool(const QString& key, bool value);
+    void writeInteger(const QString& key, qint64 value);
+    void writeObject(const QString& key, const QVariant& value);
 
     // The keys with a default of their own.
     bool hasLaunchedBefore() const;

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "menu/MenuItem.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/PlatformTraits.h"
+#include "menu/ShortcutText.h"
+#include "platform/RunningApplication.h"
+#include "platform/Workspace.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <QSet>
+
+#include <optional>
+
+namespace cv {
+
+// Reads another application's menu bar into a flat list of its leaf items, in menu order, and keeps the last
+// list for two seconds. Safe to call from several threads at once: the walks run in parallel, the cache is
+// guarded.
+class AccessibilityService {
+public:
+    struct CachedMenuItems {
+        QList<MenuItem> items;
+        QDateTime timestamp;
+        pid_t pid = 0;
+    };
+
+    struct Options {
+        int leadingEntriesToSkip = platform::leadingMenuBarEntriesToSkip;
+        ShortcutStyle shortcutStyle = platform::shortcutStyle;
+    };
+
+    static constexpr double cacheTTL = 2.0;  // seconds
+    // A menu tree deeper than this (counted in elements, menus included) is not followed further: no real menu
+    // comes near it, and a hostile or broken application must not exhaust the stack.
+    static constexpr int maximumWalkDepth = 64;
+
+    AccessibilityService(Accessibility& accessibility, Workspace& workspace, const Clock& clock)
+        : AccessibilityService(accessibility, workspace, clock, Options{}) {}
+    AccessibilityService(Accessibility& accessibility, Workspace& workspace, const Clock& clock, Options options);
+
+    // The menu items of `app`, or of the frontmost application when none; empty when nothing can be read.
+    QList<MenuItem> getMenuItems(const std::optional<RunningApplication>& app);
+
+    Accessibility& accessibility() const { return accessibility_; }
+
+private:
+    struct Walk {
+        QString appName;
+        std::optional<QString> appBundleID;
+        QSet<QByteArray> visited;
+        QList<MenuItem> items;
+    };
+
+    void collectMenuItems(const ElementRef& element, const QStringList& path, int depth, Walk& walk);
+    QList<ElementRef> childElements(const ElementRef& element);
+    bool isElementEnabled(const ElementRef& element);
+    std::optional<QString> readShortcut(const ElementRef& element);
+    QString readString(const ElementRef& element, AXAttribute attribute);
+    bool firstVisit(const ElementRef& element, Walk& walk);
+
+    Accessibility& accessibility_;
+    Workspace& workspace_;
+    const Clock& clock_;
+    const Options options_;
+
+    QMutex cacheMutex_;
+    std::optional<CachedMenuItems> cache_;
+};
+
+}  // namespace cv

@@ -1,0 +1,36 @@
+#include "menu/MenuItemPress.h"
+
+#include "search/UsageTracker.h"
+
+namespace cv {
+
+PressOutcome pressMenuItemElement(const MenuItem& item, Accessibility& accessibility) {
+    if (!item.axElement) {
+        return PressOutcome::NoElement;
+    }
+    const AttributeRead enabledRead = accessibility.copyAttributeValue(item.axElement, AXAttribute::Enabled);
+    if (!enabledRead.succeeded()) {
+        return PressOutcome::EnabledReadFailed;
+    }
+    // Only a Boolean false means disabled; a missing value or another type counts as enabled.
+    const bool* enabled = enabledRead.as<bool>();
+    const bool disabled = enabled && !*enabled;
+    if (accessibility.performAction(item.axElement, AXAction::Press) != AXError::Success) {
+        return PressOutcome::PressFailed;
+    }
+    return disabled ? PressOutcome::PressedWhileDisabled : PressOutcome::Pressed;
+}
+
+bool recordPress(const MenuItem& item, PressOutcome outcome, UsageTracker& usage) {
+    if (outcome != PressOutcome::Pressed) {
+        return false;
+    }
+    usage.recordUsage(item.applicationKey(), item.pathKey());
+    return true;
+}
+
+bool press(const MenuItem& item, Accessibility& accessibility, UsageTracker& usage) {
+    return recordPress(item, pressMenuItemElement(item, accessibility), usage);
+}
+
+}  // namespace cv

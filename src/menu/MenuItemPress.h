@@ -1,0 +1,28 @@
+#pragma once
+
+#include "menu/MenuItem.h"
+#include "platform/Accessibility.h"
+
+namespace cv {
+
+class UsageTracker;
+
+enum class PressOutcome {
+    Pressed,            // enabled at press time and the press went through: counts as a run
+    PressedWhileDisabled,  // sent although the element said it was disabled: not counted
+    PressFailed,        // the press itself failed
+    EnabledReadFailed,  // the enabled state could not be read: nothing was pressed
+    NoElement,          // the item has no element
+};
+
+// The accessibility part of running an item: reads the enabled state again now, then presses, also when
+// disabled. Blocks on the target application; call it off the main thread when that matters.
+PressOutcome pressMenuItemElement(const MenuItem& item, Accessibility& accessibility);
+
+// Counts the run of a successful press under the item's application and path keys. Main thread.
+bool recordPress(const MenuItem& item, PressOutcome outcome, UsageTracker& usage);
+
+// Presses the item and counts a successful run; true when it was pressed and counted.
+bool press(const MenuItem& item, Accessibility& accessibility, UsageTracker& usage);
+
+}  // namespace cv

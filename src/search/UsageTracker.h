@@ -1,0 +1,34 @@
+#pragma once
+
+#include "settings/Preferences.h"
+
+#include <QHash>
+#include <QString>
+
+namespace cv {
+
+// Per-application counts of the menu items run from the panel, kept in the preference store under
+// "menuItemUsage" and written through on every change. Main thread only.
+class UsageTracker {
+public:
+    using Counts = QHash<QString, QHash<QString, int>>;  // application key → (path key → runs)
+
+    static constexpr QLatin1StringView key{"menuItemUsage"};
+
+    // Loads the stored counts; a stored value of the wrong shape, even in one entry, is ignored whole.
+    explicit UsageTracker(Preferences& preferences);
+
+    void recordUsage(const QString& appKey, const QString& pathKey);
+    void resetUsage();
+
+    const Counts& usageData() const { return usageData_; }
+    int count(const QString& appKey, const QString& pathKey) const;
+
+private:
+    void store();
+
+    Preferences& preferences_;
+    Counts usageData_;
+};
+
+}  // namespace cv

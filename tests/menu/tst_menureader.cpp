@@ -1,0 +1,235 @@
+#include "menu/AccessibilityService.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeWorkspace.h"
+#include "support/ManualClock.h"
+
+#include <QTest>
+
+#include <future>
+
+using namespace cv;
+using namespace cv::testing;
+
+namespace {
+
+const QString editorMenus = QStringLiteral(R"(
+Apple
+  About This Mac
+Editor
+  About Editor
+File
+  New             | char=n
+  -
+  Export
+    PDF…          | char=e mods=1
+    PNG           | disabled
+  Recent
+  Close           | vkey=122
+  Print           | char= vkey=122 mods=8
+  Plain
+Edit
+  Undo            | char=z mods=0
+)");
+
+RunningApplication editor(pid_t pid = 100) {
+    return {pid, QStringLiteral("Editor"), QStringLiteral("org.example.editor")};
+}
+
+QStringList paths(const QList<MenuItem>& items) {
+    QStringList result;
+    for (const MenuItem& item : items) {
+        result << item.pathKey();
+    }
+    return result;
+}
+
+}  // namespace
+
+class MenuReaderTest : public QObject {
+    Q_OBJECT
+private:
+    FakeAccessibility ax;
+    FakeWorkspace workspace;
+    ManualClock clock;
+
+    AccessibilityService macService() { return {ax, workspace, clock, {2, ShortcutStyle::Glyphs}}; }
+
+private Q_SLOTS:
+    void init() {
+        ax.reset();
+        workspace.setFrontmost(std::nullopt);
+    }
+
+    void walkListsLeavesInMenuOrder() {
+        ax.addApplication(100, editorMenus);
+        AccessibilityService service = macService();
+        const QList<MenuItem> items = service.getMenuItems(editor());
+        // The two leading entries go whatever their titles; separators, holders and an empty submenu's holder
+        // ("Recent" has no children, so it is a leaf) follow the rules.
+        QCOMPARE(paths(items), QStringList({"File → New", "File → Export → PDF…", "File → Export → PNG",
+                                            "File → Recent", "File → Close", "File → Print", "File → Plain",
+                                            "Edit → Undo"}));
+        const MenuItem& pdf = items[1];
+        QCOMPARE(pdf.title, QStringLiteral("PDF…"));
+        QCOMPARE(pdf.shortcut, QStringLiteral("⇧⌘E"));
+        QVERIFY(pdf.isEnabled);
+        QCOMPARE(pdf.appName, QStringLiteral("Editor"));
+        QCOMPARE(pdf.appBundleID, QStringLiteral("org.example.editor"));
+        QVERIFY(pdf.axElement);
+        QVERIFY(!items[2].isEnabled);                         // disabled items are listed
+        QCOMPARE(items[4].shortcut, QStringLiteral("⌘F1"));  // virtual key when there is no character
+        QCOMPARE(items[5].shortcut, QStringLiteral("F1"));   // empty character falls back to the key too
+        QCOMPARE(items[6].shortcut, std::nullopt);
+        QCOMPARE(items[7].shortcut, QStringLiteral("⌘Z"));
+        QVERIFY(items[0].id != items[1].id);
+    }
+
+    void linuxSkipsNothingAndUsesDesktopText() {
+        ax.addApplication(100, "File\n  Quit | char=q\nEdit\n  Redo | char=z mods=1\n");
+        AccessibilityService service(ax, workspace, clock, {0, ShortcutStyle::Desktop});
+        const QList<MenuItem> items = service.getMenuItems(editor());
+        QCOMPARE(paths(items), QStringList({"File → Quit", "Edit → Redo"}));
+        QCOMPARE(items[1].shortcut, QStringLiteral("Ctrl+Shift+Z"));
+    }
+
+    void unreadableOrOddAttributes() {
+        ax.addApplication(100, R"(
+A
+B
+C
+  -
+  Skip me | title=absent
+  No role | role=absent
+  Weird role | role=AXButton
+  Failing title | fail=Title
+  Enabled absent | enabled=absent
+  Enabled text | enabled=yes
+  Enabled fails | fail=Enabled
+  Children fail | fail=Children
+  Mods text | char=k mods=8
+)");
+        ax.element(100, {"C", "Mods text"}).attributes.insert(AXAttribute::MenuItemCmdModifiers, QStringLiteral("8"));
+        AccessibilityService service = macService();
+        const QList<MenuItem> items = service.getMenuItems(editor());
+        QCOMPARE(paths(items), QStringList({"C → Enabled absent", "C → Enabled text", "C → Enabled fails",
+                                            "C → Children fail", "C → Mods text"}));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(!items[i].isEnabled, qPrintable(items[i].title));  // missing, other type, failed: false
+        }
+        QCOMPARE(items[4].shortcut, QStringLiteral("⌘K"));  // modifiers of another type count as 0
+    }
+
+    void menuBarEntrySkipRule() {
+        // Position 0 and 1 go even with titles; an empty title goes at any position.
+        ax.addApplication(100, "One\n  a\nTwo\n  b\nThree\n  c\n- \n  d\nFive\n  e\n");
+        AccessibilityService service = macService();
+        QCOMPARE(paths(service.getMenuItems(editor())), QStringList({"Three → c", "Five → e"}));
+    }
+
+    void onlySystemEntriesGiveAnEmptyListThatIsCached() {
+        ax.addApplication(100, "Apple\n  About\nEditor\n  Quit\n");
+        AccessibilityService service = macService();
+        QVERIFY(service.getMenuItems(editor()).isEmpty());
+        const int menuBarReads = ax.readCount(AXAttribute::MenuBar);
+        QVERIFY(service.getMenuItems(editor()).isEmpty());
+        QCOMPARE(ax.readCount(AXAttribute::MenuBar), menuBarReads);
+    }
+
+    void cacheServesSamePidForTwoSeconds() {
+        ax.addApplication(100, editorMenus);
+        ax.addApplication(200, "A\nB\nTools\n  Hammer\n");
+        AccessibilityService service = macService();
+
+        const QList<MenuItem> first = service.getMenuItems(editor());
+        clock.advanceSeconds(1);
+        const QList<MenuItem> again = service.getMenuItems(editor());
+        QCOMPARE(again.first().id, first.first().id);
+
+        clock.advanceSeconds(0.999);
+        QCOMPARE(service.getMenuItems(editor()).first().id, first.first().id);
+        clock.advanceSeconds(0.001);  // 2.0 s: no longer fresh
+        const QList<MenuItem> fresh = service.getMenuItems(editor());
+        QVERIFY(fresh.first().id != first.first().id);
+        QCOMPARE(fresh.first(), first.first());
+
+        // Another application in between replaces the cache.
+        service.getMenuItems(RunningApplication{200, "Tools", std::nullopt});
+        clock.advanceSeconds(0.5);
+        QVERIFY(service.getMenuItems(editor()).first().id != fresh.first().id);
+    }
+
+    void clockSetBackReadsAfresh() {
+        ax.addApplication(100, editorMenus);
+        AccessibilityService service = macService();
+        const QUuid id = service.getMenuItems(editor()).first().id;
+        clock.advanceSeconds(-60);
+        QVERIFY(service.getMenuItems(editor()).first().id != id);
+    }
+
+    void failedMenuBarReadLeavesCacheAlone() {
+        ax.addApplication(100, editorMenus);
+        ax.addApplicationWithoutMenuBar(300);
+        ax.addApplicationWithoutMenuBar(301, false);
+        AccessibilityService service = macService();
+        const QUuid id = service.getMenuItems(editor()).first().id;
+        QVERIFY(service.getMenuItems(RunningApplication{300, {}, {}}).isEmpty());
+        QVERIFY(service.getMenuItems(RunningApplication{301, {}, {}}).isEmpty());
+        QVERIFY(service.getMenuItems(RunningApplication{999, {}, {}}).isEmpty());  // no such process
+        QCOMPARE(service.getMenuItems(editor()).first().id, id);
+    }
+
+    void frontmostApplicationWhenNoneGiven() {
+        ax.addApplication(100, editorMenus);
+        AccessibilityService service = macService();
+        QVERIFY(service.getMenuItems(std::nullopt).isEmpty());  // nothing in front
+        workspace.setFrontmost(RunningApplication{100, std::nullopt, std::nullopt});
+        const QList<MenuItem> items = service.getMenuItems(std::nullopt);
+        QCOMPARE(items.size(), 8);
+        QCOMPARE(items.first().appName, QStringLiteral("Unknown"));
+        QCOMPARE(items.first().appBundleID, std::nullopt);
+    }
+
+    void cyclicTreeIsWalkedOnce() {
+        ax.addApplication(100, "A\nB\nFile\n  Open\n  Export\n    PDF\n");
+        // The submenu lists its own ancestor menu and the menu bar entry again.
+        FakeElement& exportMenu = ax.menuOf(100, {"File", "Export"});
+        exportMenu.children.push_back(ax.menuOf(100, {"File"}).id());
+        exportMenu.children.push_back(ax.element(100, {"File"}).id());
+        AccessibilityService service = macService();
+        QCOMPARE(paths(service.getMenuItems(editor())), QStringList({"File → Open", "File → Export → PDF"}));
+    }
+
+    void absurdlyDeepTreeStops() {
+        ax.addApplication(100, "A\nB\nDeep\n  Level 0\n");
+        FakeElement* holder = &ax.element(100, {"Deep", "Level 0"});
+        for (int level = 1; level < 100000; ++level) {
+            FakeElement& menu = ax.createElement("AXMenu", QString());
+            FakeElement& item = ax.createElement("AXMenuItem", QStringLiteral("Level %1").arg(level));
+            holder->children.push_back(menu.id());
+            menu.children.push_back(item.id());
+            holder = &item;
+        }
+        AccessibilityService service = macService();
+        const QList<MenuItem> items = service.getMenuItems(editor());
+        QVERIFY(items.isEmpty());  // the leaf is far beyond any sane depth
+    }
+
+    void overlappingLoadsShareTheCacheSafely() {
+        for (pid_t pid = 1; pid <= 4; ++pid) {
+            ax.addApplication(pid, editorMenus);
+        }
+        AccessibilityService service = macService();
+        std::vector<std::future<QList<MenuItem>>> loads;
+        for (int i = 0; i < 64; ++i) {
+            loads.push_back(std::async(std::launch::async, [&service, i] {
+                return service.getMenuItems(editor(pid_t(1 + i % 4)));
+            }));
+        }
+        for (auto& load : loads) {
+            QCOMPARE(load.get().size(), 8);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(MenuReaderTest)
+#include "tst_menureader.moc"
