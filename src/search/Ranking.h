@@ -23,7 +23,7 @@ struct RankedResult {
 // prepared title and path key of each item, the application key, and where each path key occurs.
 class PreparedMenu {
 public:
-    PreparedMenu() = default;
+    PreparedMenu() : PreparedMenu(QList<MenuItem>{}) {}
     explicit PreparedMenu(QList<MenuItem> items);
 
     const QList<MenuItem>& items() const { return items_; }

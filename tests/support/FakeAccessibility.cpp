@@ -70,6 +70,8 @@ FakeElement& FakeAccessibility::parseItem(const QString& line) {
             item.attributes.insert(AXAttribute::Enabled, false);
         } else if (name == QLatin1String("enabled") && value == QLatin1String("absent")) {
             item.attributes.remove(AXAttribute::Enabled);
+        } else if (name == QLatin1String("enabled") && value == QLatin1String("none")) {
+            item.attributes.insert(AXAttribute::Enabled, AXValue{});
         } else if (name == QLatin1String("enabled")) {
             item.attributes.insert(AXAttribute::Enabled, value);
         } else if (name == QLatin1String("role") && value == QLatin1String("absent")) {

@@ -41,7 +41,8 @@ private:
 //       PDF…        | char=e mods=1
 //     Close         | disabled
 //
-// Attributes: char=C, mods=N, vkey=N, disabled, enabled=absent, enabled=text (a string value),
+// Attributes: char=C, mods=N, vkey=N, disabled, enabled=absent (unsupported), enabled=none (read succeeds
+// without a value), enabled=text (a string value),
 // role=ROLE, role=absent, title=absent, fail=ATTRIBUTE[,ATTRIBUTE] (Enabled, Title, Role, Children, ...),
 // pressfail. Entries and submenus get an "AXMenu" container between holder and items, as on macOS.
 // Records every press; counts reads; safe to read from several threads.

@@ -1,0 +1,68 @@
+#include "menu/MenuItemPress.h"
+#include "support/SearchFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace cv;
+using namespace cv::testing;
+
+class PressTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void enabledStateIsReadAgainAtPressTime_data() {
+        QTest::addColumn<QString>("options");  // the item's attributes at press time
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<bool>("counted");
+        QTest::newRow("enabled") << "" << int(PressOutcome::Pressed) << true << true;
+        QTest::newRow("disabled still pressed") << "disabled" << int(PressOutcome::PressedWhileDisabled) << true << false;
+        QTest::newRow("no value counts as enabled") << "enabled=none" << int(PressOutcome::Pressed) << true << true;
+        QTest::newRow("unsupported is a failed read") << "enabled=absent" << int(PressOutcome::EnabledReadFailed) << false << false;
+        QTest::newRow("enabled of another type") << "enabled=no" << int(PressOutcome::Pressed) << true << true;
+        QTest::newRow("enabled read fails") << "fail=Enabled" << int(PressOutcome::EnabledReadFailed) << false << false;
+        QTest::newRow("press fails") << "pressfail" << int(PressOutcome::PressFailed) << true << false;
+    }
+    void enabledStateIsReadAgainAtPressTime() {
+        QFETCH(QString, options);
+        QFETCH(int, outcome);
+        QFETCH(bool, pressed);
+        QFETCH(bool, counted);
+        SearchFixture f;
+        f.accessibility.addApplication(300, "Tools\n  Run | " + options + "\n");
+        AccessibilityService reader(f.accessibility, f.workspace, f.clock, {0, ShortcutStyle::Desktop});
+        // Read while enabled; the state at press time is what counts.
+        f.accessibility.element(300, {"Tools", "Run"}).attributes.insert(AXAttribute::Enabled, true);
+        const QList<MenuItem> items = reader.getMenuItems(RunningApplication{300, "Tools", std::nullopt});
+        QCOMPARE(items.size(), 1);
+        f.accessibility.reset();
+        f.accessibility.addApplication(300, "Tools\n  Run | " + options + "\n");
+        MenuItem item = items.first();
+        item.axElement = f.accessibility.ref(f.accessibility.element(300, {"Tools", "Run"}));
+
+        QCOMPARE(int(pressMenuItemElement(item, f.accessibility)), outcome);
+        QCOMPARE(f.accessibility.presses().size(), pressed ? 1 : 0);
+        QCOMPARE(recordPress(item, PressOutcome(outcome), f.usage), counted);
+        QCOMPARE(f.usage.count("unknown", "Tools → Run"), counted ? 1 : 0);  // no bundle identifier
+    }
+
+    void itemWithoutElementIsNotPressed() {
+        SearchFixture f;
+        MenuItem item{QUuid::createUuid(), "Run", {"Tools", "Run"}, {}, true, "Tools", {}, {}};
+        QVERIFY(!press(item, f.accessibility, f.usage));
+        QVERIFY(f.usage.usageData().isEmpty());
+    }
+
+    void runnerPressesOnAWorkerAndCountsOnTheMainThread() {
+        SearchFixture f;
+        const QList<MenuItem> items = f.service.getMenuItems(SearchFixture::editor());
+        QSignalSpy finished(&f.runner, &MenuItemRunner::finished);
+        f.runner.pressNow(items.first());
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(2).toBool(), true);
+        QCOMPARE(f.usage.count("org.example.editor", "File → New"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(PressTest)
+#include "tst_press.moc"
