@@ -40,10 +40,6 @@ bool isPlainAscii(const QString& text) {
     return true;
 }
 
-bool isWordSeparator(char32_t c) {
-    return c == U' ' || c == U'>' || c == U'→' || c == U'-' || c == U'/';
-}
-
 }  // namespace
 
 PreparedText::PreparedText(const QString& text) {
@@ -51,7 +47,7 @@ PreparedText::PreparedText(const QString& text) {
         characters_.reserve(size_t(text.size()));
         for (QChar c : text) {
             const char16_t u = c.unicode();
-            characters_.push_back(u >= 'A' && u <= 'Z' ? char32_t(u + ('a' - 'A')) : char32_t(u));
+            add(u >= 'A' && u <= 'Z' ? char32_t(u + ('a' - 'A')) : char32_t(u));
         }
         return;
     }
@@ -60,52 +56,15 @@ PreparedText::PreparedText(const QString& text) {
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
         if (end > start) {
-            characters_.push_back(clusterNumber(QStringView(folded).mid(start, end - start)));
+            add(clusterNumber(QStringView(folded).mid(start, end - start)));
         }
         start = end;
     }
 }
 
-std::optional<int> fuzzyScore(const PreparedText& query, const PreparedText& candidate, QList<int>* positions) {
-    const std::vector<char32_t>& q = query.characters();
-    const std::vector<char32_t>& c = candidate.characters();
-    if (q.empty()) {
-        return 0;
-    }
-    size_t next = 0;
-    int score = 0;
-    int runBonus = 0;
-    qsizetype previous = -2;
-    const qsizetype length = qsizetype(c.size());
-    for (qsizetype p = 0; p < length && next < q.size(); ++p) {
-        if (c[size_t(p)] != q[next]) {
-            continue;
-        }
-        if (positions) {
-            positions->append(int(p));
-        }
-        score += 1;
-        if (previous == p - 1) {
-            runBonus += 2;
-            score += runBonus;
-        } else {
-            runBonus = 0;
-        }
-        if (p == 0) {
-            score += 10;
-        } else if (isWordSeparator(c[size_t(p - 1)])) {
-            score += 8;
-        }
-        if (p < 3) {
-            score += int(3 - p) * 3;
-        }
-        ++next;
-        previous = p;
-    }
-    if (next < q.size()) {
-        return std::nullopt;
-    }
-    return score;
+void PreparedText::add(char32_t character) {
+    characters_.push_back(character);
+    mask_ |= quint64(1) << (character % 64);
 }
 
 std::optional<FuzzyMatch> fuzzyScore(const QString& query, const QString& candidate) {

@@ -4,9 +4,16 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace cv {
+
+// A prepared text as the matcher reads it: its characters and their mask (see PreparedText).
+struct PreparedView {
+    std::span<const char32_t> characters;
+    quint64 mask = 0;
+};
 
 // A text prepared for matching: lower-cased, canonically composed and cut into user-perceived characters
 // (grapheme clusters), each reduced to one integer so that comparing two characters is one comparison.
@@ -18,9 +25,16 @@ public:
 
     const std::vector<char32_t>& characters() const { return characters_; }
     bool isEmpty() const { return characters_.empty(); }
+    // One bit per character class (the character's number modulo 64): a candidate lacking a bit the query
+    // has cannot match, which settles most misses without a scan.
+    quint64 characterMask() const { return mask_; }
+    PreparedView view() const { return {characters_, mask_}; }
 
 private:
+    void add(char32_t character);
+
     std::vector<char32_t> characters_;
+    quint64 mask_ = 0;
 };
 
 struct FuzzyMatch {
@@ -32,8 +46,59 @@ struct FuzzyMatch {
 // None when some query character is not found. An empty query matches with score 0.
 std::optional<FuzzyMatch> fuzzyScore(const QString& query, const QString& candidate);
 
-// The same on prepared texts; `positions` is filled when given.
-std::optional<int> fuzzyScore(const PreparedText& query, const PreparedText& candidate,
-                              QList<int>* positions = nullptr);
+namespace detail {
+inline bool isWordSeparator(char32_t c) { return c == U' ' || c == U'>' || c == U'→' || c == U'-' || c == U'/'; }
+}  // namespace detail
+
+// The same on prepared texts; `positions` is filled when given. Inline: the ranking calls it per candidate.
+inline std::optional<int> fuzzyScore(PreparedView query, PreparedView candidate, QList<int>* positions = nullptr) {
+    const std::span<const char32_t> q = query.characters;
+    const std::span<const char32_t> c = candidate.characters;
+    if (q.empty()) {
+        return 0;
+    }
+    if ((query.mask & ~candidate.mask) != 0) {
+        return std::nullopt;
+    }
+    size_t next = 0;
+    int score = 0;
+    int runBonus = 0;
+    qsizetype previous = -2;
+    const qsizetype length = qsizetype(c.size());
+    for (qsizetype p = 0; p < length && next < q.size(); ++p) {
+        if (c[size_t(p)] != q[next]) {
+            continue;
+        }
+        if (positions) {
+            positions->append(int(p));
+        }
+        score += 1;
+        if (previous == p - 1) {
+            runBonus += 2;
+            score += runBonus;
+        } else {
+            runBonus = 0;
+        }
+        if (p == 0) {
+            score += 10;
+        } else if (detail::isWordSeparator(c[size_t(p - 1)])) {
+            score += 8;
+        }
+        if (p < 3) {
+            score += int(3 - p) * 3;
+        }
+        ++next;
+        previous = p;
+    }
+    if (next < q.size()) {
+        return std::nullopt;
+    }
+    return score;
+}
+
+inline std::optional<int> fuzzyScore(const PreparedText& query, const PreparedText& candidate,
+                                     QList<int>* positions = nullptr) {
+    return fuzzyScore(query.view(), candidate.view(), positions);
+}
 
 }  // namespace cv

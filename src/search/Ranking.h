@@ -34,11 +34,24 @@ public:
     QList<RankedResult> rank(const QString& query, const UsageTracker::Counts& usage) const;
 
 private:
+    // Where an item's prepared title and path key lie in `characters_`.
+    struct Entry {
+        size_t titleStart, titleLength, pathStart, pathLength;
+        quint64 titleMask, pathMask;
+    };
+
     std::vector<int> usageCounts(const UsageTracker::Counts& usage) const;
+    PreparedView title(const Entry& entry) const {
+        return {std::span(characters_).subspan(entry.titleStart, entry.titleLength), entry.titleMask};
+    }
+    PreparedView pathKey(const Entry& entry) const {
+        return {std::span(characters_).subspan(entry.pathStart, entry.pathLength), entry.pathMask};
+    }
 
     QList<MenuItem> items_;
-    std::vector<PreparedText> titles_;
-    std::vector<PreparedText> pathKeys_;
+    // All prepared characters in one block, item after item, so a ranking pass reads memory in order.
+    std::vector<char32_t> characters_;
+    std::vector<Entry> entries_;
     QHash<QString, QList<qsizetype>> indicesByPathKey_;
     QString applicationKey_;
 };

@@ -78,6 +78,16 @@ private Q_SLOTS:
         QVERIFY(PreparedMenu().rank("a", usage).isEmpty());
     }
 
+    void wideScoreSpanStaysStable() {
+        // Heavy use spreads the scores far apart; ties must still keep menu order.
+        const PreparedMenu menu({makeItem("A → One"), makeItem("A → Two"), makeItem("A → Three"),
+                                 makeItem("A → Four")});
+        const UsageTracker::Counts usage{{"org.editor", {{"A → Three", 2000000}, {"A → Four", 1}, {"A → One", 1}}}};
+        QCOMPARE(ranked(menu, "", usage),
+                 (Ranked{{"A → Three", 2000000}, {"A → One", 1}, {"A → Four", 1}, {"A → Two", 0}}));
+        QCOMPARE(ranked(menu, "t", usage).first(), (std::pair<QString, qint64>{"A → Three", 10000000 + 40}));
+    }
+
     void duplicatePathsShareTheirCount() {
         const PreparedMenu menu({makeItem("View → Zoom"), makeItem("Edit → Copy"), makeItem("View → Zoom")});
         const UsageTracker::Counts usage{{"org.editor", {{"View → Zoom", 2}}}};
