@@ -4,19 +4,21 @@
 
 namespace cv {
 
-QVariant Preferences::readObject(QStringView key) const { return store_.value(key.toString()); }
+QVariant Preferences::readObject(QAnyStringView key) const {
+    return store_.value(key.toString());
+}
 
-bool Preferences::readBool(QStringView key) const {
+bool Preferences::readBool(QAnyStringView key) const {
     const QVariant value = readObject(key);
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-qint64 Preferences::readInteger(QStringView key) const {
+qint64 Preferences::readInteger(QAnyStringView key) const {
     const QVariant value = readObject(key);
     return value.typeId() == QMetaType::LongLong ? value.toLongLong() : 0;
 }
 
-std::optional<QString> Preferences::readString(QStringView key) const {
+std::optional<QString> Preferences::readString(QAnyStringView key) const {
     const QVariant value = readObject(key);
     if (value.typeId() != QMetaType::QString) {
         return std::nullopt;
@@ -24,7 +26,7 @@ std::optional<QString> Preferences::readString(QStringView key) const {
     return value.toString();
 }
 
-std::optional<QDateTime> Preferences::readDate(QStringView key) const {
+std::optional<QDateTime> Preferences::readDate(QAnyStringView key) const {
     const QVariant value = readObject(key);
     if (value.typeId() != QMetaType::QDateTime) {
         return std::nullopt;
@@ -32,7 +34,7 @@ std::optional<QDateTime> Preferences::readDate(QStringView key) const {
     return value.toDateTime();
 }
 
-std::optional<QVariantMap> Preferences::readDictionary(QStringView key) const {
+std::optional<QVariantMap> Preferences::readDictionary(QAnyStringView key) const {
     const QVariant value = readObject(key);
     if (value.typeId() != QMetaType::QVariantMap) {
         return std::nullopt;
@@ -40,25 +42,37 @@ std::optional<QVariantMap> Preferences::readDictionary(QStringView key) const {
     return value.toMap();
 }
 
-void Preferences::writeBool(QStringView key, bool value) { store_.setValue(key.toString(), value); }
+void Preferences::writeBool(QAnyStringView key, bool value) {
+    store_.setValue(key.toString(), value);
+}
 
-void Preferences::writeInteger(QStringView key, qint64 value) {
+void Preferences::writeInteger(QAnyStringView key, qint64 value) {
     store_.setValue(key.toString(), QVariant::fromValue(value));
 }
 
-void Preferences::writeObject(QStringView key, const QVariant& value) { store_.setValue(key.toString(), value); }
+void Preferences::writeObject(QAnyStringView key, const QVariant& value) {
+    store_.setValue(key.toString(), value);
+}
 
-bool Preferences::hasLaunchedBefore() const { return readBool(PreferenceKeys::hasLaunchedBefore); }
+bool Preferences::hasLaunchedBefore() const {
+    return readBool(PreferenceKeys::hasLaunchedBefore);
+}
 
-bool Preferences::hideMenuBarIcon() const { return readBool(PreferenceKeys::hideMenuBarIcon); }
+bool Preferences::hideMenuBarIcon() const {
+    return readBool(PreferenceKeys::hideMenuBarIcon);
+}
 
-bool Preferences::launchAtLogin() const { return readBool(PreferenceKeys::launchAtLogin); }
+bool Preferences::launchAtLogin() const {
+    return readBool(PreferenceKeys::launchAtLogin);
+}
 
 QString Preferences::appearance() const {
     return readString(PreferenceKeys::appearance).value_or(QStringLiteral("system"));
 }
 
-bool Preferences::analyticsEnabled() const { return readBool(PreferenceKeys::analyticsEnabled); }
+bool Preferences::analyticsEnabled() const {
+    return readBool(PreferenceKeys::analyticsEnabled);
+}
 
 bool Preferences::autoUpdateCheck() const {
     const QVariant value = readObject(PreferenceKeys::autoUpdateCheck);

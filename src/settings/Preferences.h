@@ -2,6 +2,7 @@
 
 #include "platform/PreferenceStore.h"
 
+#include <QAnyStringView>
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
@@ -17,25 +18,25 @@ public:
     explicit Preferences(PreferenceStore& store) : store_(store) {}
 
     // Generic typed reads, with the answer for an absent key or a value of another type.
-    bool readBool(QStringView key) const;                          // false
-    qint64 readInteger(QStringView key) const;                     // 0
-    std::optional<QString> readString(QStringView key) const;      // none
-    std::optional<QDateTime> readDate(QStringView key) const;      // none
-    std::optional<QVariantMap> readDictionary(QStringView key) const;  // none
-    QVariant readObject(QStringView key) const;                    // invalid when absent
-    bool contains(QStringView key) const { return readObject(key).isValid(); }
+    bool readBool(QAnyStringView key) const;                              // false
+    qint64 readInteger(QAnyStringView key) const;                         // 0
+    std::optional<QString> readString(QAnyStringView key) const;          // none
+    std::optional<QDateTime> readDate(QAnyStringView key) const;          // none
+    std::optional<QVariantMap> readDictionary(QAnyStringView key) const;  // none
+    QVariant readObject(QAnyStringView key) const;                        // invalid when absent
+    bool contains(QAnyStringView key) const { return readObject(key).isValid(); }
 
-    void writeBool(QStringView key, bool value);
-    void writeInteger(QStringView key, qint64 value);
-    void writeObject(QStringView key, const QVariant& value);
+    void writeBool(QAnyStringView key, bool value);
+    void writeInteger(QAnyStringView key, qint64 value);
+    void writeObject(QAnyStringView key, const QVariant& value);
 
     // The keys with a default of their own.
     bool hasLaunchedBefore() const;
     bool hideMenuBarIcon() const;
     bool launchAtLogin() const;
-    QString appearance() const;          // "system" when absent
+    QString appearance() const;  // "system" when absent
     bool analyticsEnabled() const;
-    bool autoUpdateCheck() const;        // only a stored Boolean false turns it off
+    bool autoUpdateCheck() const;  // only a stored Boolean false turns it off
     std::optional<QDateTime> lastUpdateCheckDate() const;
 
 private:
