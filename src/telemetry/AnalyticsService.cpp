@@ -49,20 +49,16 @@ void AnalyticsService::stop() {
     started_ = false;
 }
 
-void AnalyticsService::track(const QString& eventName, const EventProperties& properties) {
+void AnalyticsService::track(const QString& eventName, const QVariantMap& properties) {
     if (!started_) {
         return;
     }
     const QDateTime now = clock_.now();
     const UsageEvent event{now, session_.idForEventAt(now), eventName, properties};
-    send(usageEventBody(event, system_));
-}
-
-void AnalyticsService::send(const QByteArray& body) {
-    if (!config_.canSend()) {
-        return;
+    const std::optional<QByteArray> body = usageEventBody(event, system_);
+    if (body && config_.canSend()) {
+        http_.post(*config_.endpoint, usageEventHeaders(config_.appKey, system_), *body);
     }
-    http_.post(*config_.endpoint, usageEventHeaders(config_.appKey, system_), body);
 }
 
 }  // namespace cv

@@ -6,7 +6,7 @@
 #include "settings/Preferences.h"
 #include "telemetry/AnalyticsConfig.h"
 #include "telemetry/CrashReporting.h"
-#include "telemetry/EventProperties.h"
+#include "telemetry/EventTracker.h"
 #include "telemetry/UsageSession.h"
 
 #include <QString>
@@ -15,7 +15,7 @@ namespace cv {
 
 // Usage events, sent only while the user has opted in; the crash-report client is started and flushed along
 // with them. Each event is one fire-and-forget request: nothing is queued, retried or persisted. Main thread.
-class AnalyticsService {
+class AnalyticsService final : public EventTracker {
 public:
     AnalyticsService(Preferences& preferences, const Clock& clock, HttpClient& http, const SystemInfo& system,
                      CrashReporting& crashReporting, AnalyticsConfig config);
@@ -28,16 +28,15 @@ public:
     void start();
     // Flushes the crash-report client and stops sending.
     void stop();
-    // Sends the event when started; does nothing otherwise.
-    void track(const QString& eventName, const EventProperties& properties = {});
+    // Sends the event when started; does nothing otherwise. Property values are QString, integers or bool;
+    // an event with any other value is dropped.
+    void track(const QString& eventName, const QVariantMap& properties) override;
 
     bool isStarted() const { return started_; }
     const QString& sessionId() const { return session_.id(); }
     const AnalyticsConfig& config() const { return config_; }
 
 private:
-    void send(const QByteArray& body);
-
     Preferences& preferences_;
     const Clock& clock_;
     HttpClient& http_;

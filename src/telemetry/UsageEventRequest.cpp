@@ -6,18 +6,40 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <limits>
+
 namespace cv {
 
 namespace {
 
-QJsonValue jsonValue(const PropertyValue& property) {
-    return std::visit([](const auto& value) { return QJsonValue(value); }, property.value());
+std::optional<QJsonValue> jsonValue(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::QString:
+            return QJsonValue(value.toString());
+        case QMetaType::Bool:
+            return QJsonValue(value.toBool());
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            return QJsonValue(value.toLongLong());
+        case QMetaType::ULongLong:
+            if (value.toULongLong() <= quint64(std::numeric_limits<qint64>::max())) {
+                return QJsonValue(value.toLongLong());
+            }
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
 }
 
-QJsonObject jsonProperties(const EventProperties& properties) {
+std::optional<QJsonObject> jsonProperties(const QVariantMap& properties) {
     QJsonObject object;
     for (auto it = properties.begin(); it != properties.end(); ++it) {
-        object.insert(it.key(), jsonValue(it.value()));
+        const std::optional<QJsonValue> value = jsonValue(it.value());
+        if (!value) {
+            return std::nullopt;
+        }
+        object.insert(it.key(), *value);
     }
     return object;
 }
@@ -42,13 +64,17 @@ QJsonObject systemProperties(const SystemInfo& system) {
 
 }  // namespace
 
-QByteArray usageEventBody(const UsageEvent& event, const SystemInfo& system) {
+std::optional<QByteArray> usageEventBody(const UsageEvent& event, const SystemInfo& system) {
+    const std::optional<QJsonObject> props = jsonProperties(event.properties);
+    if (!props) {
+        return std::nullopt;
+    }
     const QJsonObject body{
         {QStringLiteral("timestamp"), event.timestamp.toUTC().toString(Qt::ISODate)},
         {QStringLiteral("sessionId"), event.sessionId},
         {QStringLiteral("eventName"), event.name},
         {QStringLiteral("systemProps"), systemProperties(system)},
-        {QStringLiteral("props"), jsonProperties(event.properties)},
+        {QStringLiteral("props"), *props},
     };
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }

@@ -12,7 +12,7 @@ QString bundleIdOrUnknown(const std::optional<QString>& bundleId) {
 
 }  // namespace
 
-EventProperties appLaunchedProperties(const SystemInfo& system) {
+QVariantMap appLaunchedProperties(const SystemInfo& system) {
     return {
         {QStringLiteral("version"), currentAppVersion(system)},
         {QStringLiteral("build"), currentBuildNumber(system)},
@@ -22,33 +22,33 @@ EventProperties appLaunchedProperties(const SystemInfo& system) {
     };
 }
 
-EventProperties searchOpenedProperties(const std::optional<QString>& activeAppBundleId) {
+QVariantMap searchOpenedProperties(const std::optional<QString>& activeAppBundleId) {
     return {{QStringLiteral("active_app_bundle_id"), bundleIdOrUnknown(activeAppBundleId)}};
 }
 
-EventProperties searchExecutedProperties(qsizetype resultCount, qsizetype queryLength,
-                                         const std::optional<QString>& activeAppBundleId) {
+QVariantMap searchExecutedProperties(qsizetype resultCount, qsizetype queryLength,
+                                     const std::optional<QString>& activeAppBundleId) {
     return {
-        {QStringLiteral("result_count"), resultCount},
-        {QStringLiteral("query_length"), queryLength},
+        {QStringLiteral("result_count"), QVariant::fromValue(qint64(resultCount))},
+        {QStringLiteral("query_length"), QVariant::fromValue(qint64(queryLength))},
         {QStringLiteral("active_app_bundle_id"), bundleIdOrUnknown(activeAppBundleId)},
     };
 }
 
-EventProperties menuItemActivatedProperties(qsizetype rankPosition, bool hadShortcut,
-                                            const std::optional<QString>& activeAppBundleId) {
+QVariantMap menuItemActivatedProperties(qsizetype rankPosition, bool hadShortcut,
+                                        const std::optional<QString>& activeAppBundleId) {
     return {
-        {QStringLiteral("rank_position"), rankPosition},
+        {QStringLiteral("rank_position"), QVariant::fromValue(qint64(rankPosition))},
         {QStringLiteral("had_shortcut"), hadShortcut},
         {QStringLiteral("active_app_bundle_id"), bundleIdOrUnknown(activeAppBundleId)},
     };
 }
 
-EventProperties settingsChangedProperties(const QString& settingKey) {
+QVariantMap settingsChangedProperties(const QString& settingKey) {
     return {{QStringLiteral("setting_key"), settingKey}};
 }
 
-EventProperties updateProperties(const QString& currentVersion, const QString& latestVersion) {
+QVariantMap updateProperties(const QString& currentVersion, const QString& latestVersion) {
     return {
         {QStringLiteral("current_version"), currentVersion},
         {QStringLiteral("latest_version"), latestVersion},

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/SystemInfo.h"
-#include "telemetry/EventProperties.h"
-
 #include <QLatin1StringView>
 #include <QString>
+#include <QVariantMap>
+#include "platform/SystemInfo.h"
 
 #include <optional>
 
@@ -20,14 +19,14 @@ inline constexpr QLatin1StringView updateInstallStarted{"update_install_started"
 
 // The properties of each event. They take counts, flags and identifiers only: no event carries search text,
 // menu titles or menu contents. A missing or empty bundle identifier is sent as "unknown".
-EventProperties appLaunchedProperties(const SystemInfo& system);
-EventProperties searchOpenedProperties(const std::optional<QString>& activeAppBundleId);
-EventProperties searchExecutedProperties(qsizetype resultCount, qsizetype queryLength,
-                                         const std::optional<QString>& activeAppBundleId);
-EventProperties menuItemActivatedProperties(qsizetype rankPosition, bool hadShortcut,
-                                            const std::optional<QString>& activeAppBundleId);
-EventProperties settingsChangedProperties(const QString& settingKey);
+QVariantMap appLaunchedProperties(const SystemInfo& system);
+QVariantMap searchOpenedProperties(const std::optional<QString>& activeAppBundleId);
+QVariantMap searchExecutedProperties(qsizetype resultCount, qsizetype queryLength,
+                                     const std::optional<QString>& activeAppBundleId);
+QVariantMap menuItemActivatedProperties(qsizetype rankPosition, bool hadShortcut,
+                                        const std::optional<QString>& activeAppBundleId);
+QVariantMap settingsChangedProperties(const QString& settingKey);
 // For update_available and update_install_started.
-EventProperties updateProperties(const QString& currentVersion, const QString& latestVersion);
+QVariantMap updateProperties(const QString& currentVersion, const QString& latestVersion);
 
 }  // namespace cv::UsageEvents

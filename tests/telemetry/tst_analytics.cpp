@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QTest>
 
+#include <limits>
 #include <memory>
 
 using namespace cv;
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void userAgentWithoutLanguageEndsInOneSpace();
     void sendsNothingWithoutKeyOrEndpoint_data();
     void sendsNothingWithoutKeyOrEndpoint();
+    void propertyValueTypes_data();
+    void propertyValueTypes();
     void eventsCarryNoSearchTextOrTitles_data();
     void eventsCarryNoSearchTextOrTitles();
 };
@@ -316,6 +319,40 @@ void AnalyticsTest::sendsNothingWithoutKeyOrEndpoint() {
     QCOMPARE(h.crash.flushTimeouts.size(), 1);
 }
 
+void AnalyticsTest::propertyValueTypes_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("props");  // empty: the event is dropped
+    QTest::newRow("string") << QVariant(u"x"_s) << QByteArray(R"({"v":"x"})");
+    QTest::newRow("bool") << QVariant(false) << QByteArray(R"({"v":false})");
+    QTest::newRow("int") << QVariant(-3) << QByteArray(R"({"v":-3})");
+    QTest::newRow("uint") << QVariant(4000000000u) << QByteArray(R"({"v":4000000000})");
+    QTest::newRow("qint64 beyond double")
+        << QVariant::fromValue(qint64(9007199254740993)) << QByteArray(R"({"v":9007199254740993})");
+    QTest::newRow("quint64 beyond qint64")
+        << QVariant::fromValue(std::numeric_limits<quint64>::max()) << QByteArray();
+    QTest::newRow("double") << QVariant(1.5) << QByteArray();
+    QTest::newRow("string list") << QVariant(QStringList{u"x"_s}) << QByteArray();
+    QTest::newRow("invalid") << QVariant() << QByteArray();
+}
+
+void AnalyticsTest::propertyValueTypes() {
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, props);
+    Harness h;
+    h.optIn(true);
+    auto service = h.service();
+    service->start();
+    service->track(UsageEvents::searchOpened, {{u"v"_s, value}});
+
+    if (props.isEmpty()) {
+        QCOMPARE(h.recorder.requests.size(), 1);
+    } else {
+        QCOMPARE(h.recorder.requests.size(), 2);
+        QVERIFY2(h.recorder.requests.at(1).body.contains(R"("props":)" + props),
+                 h.recorder.requests.at(1).body);
+    }
+}
+
 void AnalyticsTest::eventsCarryNoSearchTextOrTitles_data() {
     // What the search panel holds when the user runs a result.
     const QString query = QStringLiteral("quarterly budget");
@@ -325,7 +362,7 @@ void AnalyticsTest::eventsCarryNoSearchTextOrTitles_data() {
     const bool chosenHasShortcut = true;
 
     QTest::addColumn<QString>("name");
-    QTest::addColumn<EventProperties>("properties");
+    QTest::addColumn<QVariantMap>("properties");
     QTest::addColumn<QStringList>("keys");
     QTest::newRow("search_opened") << QString(UsageEvents::searchOpened)
                                    << UsageEvents::searchOpenedProperties(bundleId)
@@ -354,7 +391,7 @@ void AnalyticsTest::eventsCarryNoSearchTextOrTitles_data() {
 
 void AnalyticsTest::eventsCarryNoSearchTextOrTitles() {
     QFETCH(QString, name);
-    QFETCH(EventProperties, properties);
+    QFETCH(QVariantMap, properties);
     QFETCH(QStringList, keys);
     Harness h;
     h.optIn(true);
