@@ -2,6 +2,7 @@
 
 #include "platform/PreferenceStore.h"
 
+#include <QAnyStringView>
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>

@@ -1,0 +1,29 @@
+#include "platform/qt/NetworkHttpClient.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace cv {
+
+namespace {
+
+constexpr int transferTimeoutMSecs = 10'000;
+
+}  // namespace
+
+NetworkHttpClient::NetworkHttpClient() {
+    manager_.setTransferTimeout(transferTimeoutMSecs);
+    manager_.setAutoDeleteReplies(true);
+}
+
+void NetworkHttpClient::post(const QUrl& url, const HttpHeaders& headers, const QByteArray& body) {
+    // No timeout of its own: a request's timeout would replace the manager's rather than cap it, and the
+    // manager's 10 s is the one that is meant to apply.
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : headers) {
+        request.setRawHeader(name, value);
+    }
+    manager_.post(request, body);
+}
+
+}  // namespace cv
