@@ -1,5 +1,6 @@
 #include "search/SearchViewModel.h"
 
+#include "telemetry/UsageEvents.h"
 #include "util/Threads.h"
 
 #include <QPointer>
@@ -68,23 +69,19 @@ void SearchViewModel::executeSelected() {
 
 void SearchViewModel::trackSearchExecuted(qsizetype resultCount) {
     const QList<MenuItem>& items = menuItems();
-    services_.events.track(
-        QStringLiteral("search_executed"),
-        {{QStringLiteral("result_count"), QVariant::fromValue(qint64(resultCount))},
-         {QStringLiteral("query_length"), QVariant::fromValue(qint64(searchText_.size()))},
-         {QStringLiteral("active_app_bundle_id"),
-          items.isEmpty() ? applicationKey(std::nullopt) : items.first().applicationKey()}});
+    services_.events.track(UsageEvents::searchExecuted,
+                           UsageEvents::searchExecutedProperties(
+                               resultCount, searchText_.size(),
+                               items.isEmpty() ? std::nullopt : items.first().appBundleID));
 }
 
 void SearchViewModel::executeItem(const MenuItem& chosen, qsizetype rank) {
     // The dismiss closure may destroy this model: keep what the press needs.
     const MenuItem item = chosen;
     MenuItemRunner& runner = services_.runner;
-    services_.events.track(
-        QStringLiteral("menu_item_activated"),
-        {{QStringLiteral("rank_position"), QVariant::fromValue(qint64(rank))},
-         {QStringLiteral("had_shortcut"), item.shortcut.has_value() && !item.shortcut->isEmpty()},
-         {QStringLiteral("active_app_bundle_id"), item.applicationKey()}});
+    services_.events.track(UsageEvents::menuItemActivated,
+                           UsageEvents::menuItemActivatedProperties(
+                               rank, item.shortcut.has_value() && !item.shortcut->isEmpty(), item.appBundleID));
     const std::function<void()> dismiss = onDismiss_;
     if (dismiss) {
         dismiss();
