@@ -10,16 +10,16 @@ using namespace cv;
 namespace {
 
 const QStringList topMenus = {"File", "Edit", "View", "Insert", "Format", "Tools", "Table", "Window", "Help"};
-const QStringList words = {"Open",    "Save",      "Export",  "Recent",    "Format",   "Paragraph", "Page",
-                           "Style",   "Document",  "Print",   "Preview",   "Zoom",     "In",        "Out",
-                           "Insert",  "Table",     "Row",     "Column",    "Image",    "Chart",     "Track",
-                           "Changes", "Show",      "All",     "Hide",      "Comments", "Spelling",  "Grammar",
-                           "Select",  "Copy",      "Paste",   "Special",   "Find",     "Replace",   "Go",
-                           "To",      "Bookmark",  "Header",  "Footer",    "Number",   "Bullets",   "Outline"};
+const QStringList words = {"Open",    "Save",     "Export", "Recent",  "Format",   "Paragraph", "Page",
+                           "Style",   "Document", "Print",  "Preview", "Zoom",     "In",        "Out",
+                           "Insert",  "Table",    "Row",    "Column",  "Image",    "Chart",     "Track",
+                           "Changes", "Show",     "All",    "Hide",    "Comments", "Spelling",  "Grammar",
+                           "Select",  "Copy",     "Paste",  "Special", "Find",     "Replace",   "Go",
+                           "To",      "Bookmark", "Header", "Footer",  "Number",   "Bullets",   "Outline"};
 // A tenth of the titles: accented Latin (some with combining marks), Greek, Cyrillic, Japanese.
-const QStringList foreignWords = {"Überschrift", "Exporter", "Réglages", "Cafe\u0301", "Mise en page",
-                                  "Ελληνικά",    "Печать",   "日本語",   "Zoom avance\u0301", "Größe",
-                                  "Ñandú",       "Ta\u0300i liê\u0323u"};
+const QStringList foreignWords = {"Überschrift",       "Exporter", "Réglages", "Cafe\u0301",
+                                  "Mise en page",      "Ελληνικά", "Печать",   "日本語",
+                                  "Zoom avance\u0301", "Größe",    "Ñandú",    "Ta\u0300i liê\u0323u"};
 
 QString phrase(QRandomGenerator& random, const QStringList& pool, int maxWords) {
     QStringList parts;
@@ -44,7 +44,8 @@ QList<MenuItem> generateMenu(int count) {
         const QString title = phrase(random, foreign ? foreignWords : words, 3) +
                               (random.bounded(4) == 0 ? QStringLiteral("…") : QString());
         path << title;
-        items.append(MenuItem{QUuid::createUuid(), title, path, std::nullopt, true, "Writer", "org.example.writer", {}});
+        items.append(MenuItem{
+            QUuid::createUuid(), title, path, std::nullopt, true, "Writer", "org.example.writer", {}});
     }
     return items;
 }

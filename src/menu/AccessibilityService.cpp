@@ -9,8 +9,8 @@ const QString roleMenu = QStringLiteral("AXMenu");
 const QString roleMenuItem = QStringLiteral("AXMenuItem");
 }  // namespace
 
-AccessibilityService::AccessibilityService(Accessibility& accessibility, Workspace& workspace, const Clock& clock,
-                                           Options options)
+AccessibilityService::AccessibilityService(Accessibility& accessibility, Workspace& workspace,
+                                           const Clock& clock, Options options)
     : accessibility_(accessibility), workspace_(workspace), clock_(clock), options_(options) {}
 
 QList<MenuItem> AccessibilityService::getMenuItems(const std::optional<RunningApplication>& requested) {
@@ -128,13 +128,15 @@ bool AccessibilityService::isElementEnabled(const ElementRef& element) {
 }
 
 std::optional<QString> AccessibilityService::readShortcut(const ElementRef& element) {
-    const AttributeRead modifiersRead = accessibility_.copyAttributeValue(element, AXAttribute::MenuItemCmdModifiers);
+    const AttributeRead modifiersRead =
+        accessibility_.copyAttributeValue(element, AXAttribute::MenuItemCmdModifiers);
     const qint64 modifiers = modifiersRead.as<qint64>() ? *modifiersRead.as<qint64>() : 0;
     const QString character = readString(element, AXAttribute::MenuItemCmdChar);
     if (!character.isEmpty()) {
         return shortcutText(character, modifiers, options_.shortcutStyle);
     }
-    const AttributeRead keyRead = accessibility_.copyAttributeValue(element, AXAttribute::MenuItemCmdVirtualKey);
+    const AttributeRead keyRead =
+        accessibility_.copyAttributeValue(element, AXAttribute::MenuItemCmdVirtualKey);
     if (const qint64* key = keyRead.as<qint64>()) {
         return shortcutText(int(*key), modifiers, options_.shortcutStyle);
     }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "menu/MenuItem.h"
+#include "menu/ShortcutText.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/PlatformTraits.h"
-#include "menu/ShortcutText.h"
 #include "platform/RunningApplication.h"
 #include "platform/Workspace.h"
 
@@ -34,13 +34,14 @@ public:
     };
 
     static constexpr double cacheTTL = 2.0;  // seconds
-    // A menu tree deeper than this (counted in elements, menus included) is not followed further: no real menu
-    // comes near it, and a hostile or broken application must not exhaust the stack.
+    // A menu tree deeper than this (counted in elements, menus included) is not followed further: no real
+    // menu comes near it, and a hostile or broken application must not exhaust the stack.
     static constexpr int maximumWalkDepth = 64;
 
     AccessibilityService(Accessibility& accessibility, Workspace& workspace, const Clock& clock)
         : AccessibilityService(accessibility, workspace, clock, Options{}) {}
-    AccessibilityService(Accessibility& accessibility, Workspace& workspace, const Clock& clock, Options options);
+    AccessibilityService(Accessibility& accessibility, Workspace& workspace, const Clock& clock,
+                         Options options);
 
     // The menu items of `app`, or of the frontmost application when none; empty when nothing can be read.
     QList<MenuItem> getMenuItems(const std::optional<RunningApplication>& app);

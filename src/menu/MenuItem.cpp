@@ -4,15 +4,21 @@
 
 namespace cv {
 
-QString menuPathKey(const QStringList& menuPath) { return menuPath.join(QStringLiteral(" → ")); }
+QString menuPathKey(const QStringList& menuPath) {
+    return menuPath.join(QStringLiteral(" → "));
+}
 
 QString applicationKey(const std::optional<QString>& bundleIdentifier) {
     return bundleIdentifier.value_or(QStringLiteral("unknown"));
 }
 
-QString MenuItem::pathKey() const { return menuPathKey(menuPath); }
+QString MenuItem::pathKey() const {
+    return menuPathKey(menuPath);
+}
 
-QString MenuItem::applicationKey() const { return cv::applicationKey(appBundleID); }
+QString MenuItem::applicationKey() const {
+    return cv::applicationKey(appBundleID);
+}
 
 size_t qHash(const MenuItem& item, size_t seed) noexcept {
     QtPrivate::QHashCombine combine;

@@ -8,11 +8,11 @@ namespace cv {
 class UsageTracker;
 
 enum class PressOutcome {
-    Pressed,            // enabled at press time and the press went through: counts as a run
+    Pressed,               // enabled at press time and the press went through: counts as a run
     PressedWhileDisabled,  // sent although the element said it was disabled: not counted
-    PressFailed,        // the press itself failed
-    EnabledReadFailed,  // the enabled state could not be read: nothing was pressed
-    NoElement,          // the item has no element
+    PressFailed,           // the press itself failed
+    EnabledReadFailed,     // the enabled state could not be read: nothing was pressed
+    NoElement,             // the item has no element
 };
 
 // The accessibility part of running an item: reads the enabled state again now, then presses, also when

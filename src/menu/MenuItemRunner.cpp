@@ -4,7 +4,8 @@
 
 namespace cv {
 
-MenuItemRunner::MenuItemRunner(Accessibility& accessibility, UsageTracker& usage, Clock& clock, QObject* parent)
+MenuItemRunner::MenuItemRunner(Accessibility& accessibility, UsageTracker& usage, Clock& clock,
+                               QObject* parent)
     : QObject(parent), accessibility_(accessibility), usage_(usage), clock_(clock) {}
 
 void MenuItemRunner::pressAfter(const MenuItem& item, std::chrono::milliseconds delay) {

@@ -19,7 +19,8 @@ class UsageTracker;
 class MenuItemRunner : public QObject {
     Q_OBJECT
 public:
-    MenuItemRunner(Accessibility& accessibility, UsageTracker& usage, Clock& clock, QObject* parent = nullptr);
+    MenuItemRunner(Accessibility& accessibility, UsageTracker& usage, Clock& clock,
+                   QObject* parent = nullptr);
 
     // Presses a copy of `item` once `delay` has passed.
     void pressAfter(const MenuItem& item, std::chrono::milliseconds delay);

@@ -9,12 +9,18 @@ namespace {
 // The desktop name of each key glyph; a glyph not listed is already its own name (F5, Space, Help).
 QString desktopKeyName(const QString& glyph) {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("↑"), QStringLiteral("Up")},         {QStringLiteral("↓"), QStringLiteral("Down")},
-        {QStringLiteral("←"), QStringLiteral("Left")},       {QStringLiteral("→"), QStringLiteral("Right")},
-        {QStringLiteral("⌫"), QStringLiteral("Backspace")},  {QStringLiteral("⌦"), QStringLiteral("Delete")},
-        {QStringLiteral("↖"), QStringLiteral("Home")},       {QStringLiteral("↘"), QStringLiteral("End")},
-        {QStringLiteral("⇞"), QStringLiteral("Page Up")},    {QStringLiteral("⇟"), QStringLiteral("Page Down")},
-        {QStringLiteral("⏎"), QStringLiteral("Return")},     {QStringLiteral("⇥"), QStringLiteral("Tab")},
+        {QStringLiteral("↑"), QStringLiteral("Up")},
+        {QStringLiteral("↓"), QStringLiteral("Down")},
+        {QStringLiteral("←"), QStringLiteral("Left")},
+        {QStringLiteral("→"), QStringLiteral("Right")},
+        {QStringLiteral("⌫"), QStringLiteral("Backspace")},
+        {QStringLiteral("⌦"), QStringLiteral("Delete")},
+        {QStringLiteral("↖"), QStringLiteral("Home")},
+        {QStringLiteral("↘"), QStringLiteral("End")},
+        {QStringLiteral("⇞"), QStringLiteral("Page Up")},
+        {QStringLiteral("⇟"), QStringLiteral("Page Down")},
+        {QStringLiteral("⏎"), QStringLiteral("Return")},
+        {QStringLiteral("⇥"), QStringLiteral("Tab")},
         {QStringLiteral("⎋"), QStringLiteral("Esc")},
     };
     return names.value(glyph, glyph);
@@ -27,17 +33,25 @@ QString composeShortcut(const QString& keyGlyph, qint64 modifiers, ShortcutStyle
     const bool command = !(modifiers & MenuModifier::noCommand);
     if (style == ShortcutStyle::Glyphs) {
         QString text;
-        if (control) text += QStringLiteral("⌃");
-        if (option) text += QStringLiteral("⌥");
-        if (shift) text += QStringLiteral("⇧");
-        if (command) text += QStringLiteral("⌘");
+        if (control)
+            text += QStringLiteral("⌃");
+        if (option)
+            text += QStringLiteral("⌥");
+        if (shift)
+            text += QStringLiteral("⇧");
+        if (command)
+            text += QStringLiteral("⌘");
         return text + keyGlyph;
     }
     QStringList pieces;
-    if (command) pieces << QStringLiteral("Ctrl");
-    if (option) pieces << QStringLiteral("Alt");
-    if (shift) pieces << QStringLiteral("Shift");
-    if (control) pieces << QStringLiteral("Super");
+    if (command)
+        pieces << QStringLiteral("Ctrl");
+    if (option)
+        pieces << QStringLiteral("Alt");
+    if (shift)
+        pieces << QStringLiteral("Shift");
+    if (control)
+        pieces << QStringLiteral("Super");
     pieces << desktopKeyName(keyGlyph);
     return pieces.join(QLatin1Char('+'));
 }
@@ -55,43 +69,59 @@ std::optional<QString> specialKeyText(const QString& commandCharacter) {
         return QStringLiteral("F%1").arg(scalar - 0xF703);
     }
     switch (scalar) {
-        case 0xF700: return QStringLiteral("↑");
-        case 0xF701: return QStringLiteral("↓");
-        case 0xF702: return QStringLiteral("←");
-        case 0xF703: return QStringLiteral("→");
-        case 0xF728: return QStringLiteral("⌫");
-        case 0xF729: return QStringLiteral("↖");
-        case 0xF72B: return QStringLiteral("↘");
-        case 0xF72C: return QStringLiteral("⇞");
-        case 0xF72D: return QStringLiteral("⇟");
+        case 0xF700:
+            return QStringLiteral("↑");
+        case 0xF701:
+            return QStringLiteral("↓");
+        case 0xF702:
+            return QStringLiteral("←");
+        case 0xF703:
+            return QStringLiteral("→");
+        case 0xF728:
+            return QStringLiteral("⌫");
+        case 0xF729:
+            return QStringLiteral("↖");
+        case 0xF72B:
+            return QStringLiteral("↘");
+        case 0xF72C:
+            return QStringLiteral("⇞");
+        case 0xF72D:
+            return QStringLiteral("⇟");
         case 0x0003:
-        case 0x000D: return QStringLiteral("⏎");
-        case 0x0009: return QStringLiteral("⇥");
-        case 0x001B: return QStringLiteral("⎋");
-        case 0x0020: return QStringLiteral("Space");
-        case 0x007F: return QStringLiteral("⌫");
-        default: return std::nullopt;
+        case 0x000D:
+            return QStringLiteral("⏎");
+        case 0x0009:
+            return QStringLiteral("⇥");
+        case 0x001B:
+            return QStringLiteral("⎋");
+        case 0x0020:
+            return QStringLiteral("Space");
+        case 0x007F:
+            return QStringLiteral("⌫");
+        default:
+            return std::nullopt;
     }
 }
 
 const QHash<int, QString>& virtualKeyNames() {
     static const QHash<int, QString> names = {
-        {36, QStringLiteral("⏎")},   {48, QStringLiteral("⇥")},   {49, QStringLiteral("Space")},
-        {51, QStringLiteral("⌫")},   {53, QStringLiteral("⎋")},   {96, QStringLiteral("F5")},
-        {97, QStringLiteral("F6")},  {98, QStringLiteral("F7")},  {99, QStringLiteral("F3")},
-        {100, QStringLiteral("F8")}, {101, QStringLiteral("F9")}, {103, QStringLiteral("F11")},
+        {36, QStringLiteral("⏎")},    {48, QStringLiteral("⇥")},    {49, QStringLiteral("Space")},
+        {51, QStringLiteral("⌫")},    {53, QStringLiteral("⎋")},    {96, QStringLiteral("F5")},
+        {97, QStringLiteral("F6")},   {98, QStringLiteral("F7")},   {99, QStringLiteral("F3")},
+        {100, QStringLiteral("F8")},  {101, QStringLiteral("F9")},  {103, QStringLiteral("F11")},
         {105, QStringLiteral("F13")}, {107, QStringLiteral("F14")}, {109, QStringLiteral("F10")},
         {111, QStringLiteral("F12")}, {113, QStringLiteral("F15")}, {114, QStringLiteral("Help")},
-        {115, QStringLiteral("↖")},  {116, QStringLiteral("⇞")},  {117, QStringLiteral("⌦")},
-        {118, QStringLiteral("F4")}, {119, QStringLiteral("↘")},  {120, QStringLiteral("F2")},
-        {121, QStringLiteral("⇟")},  {122, QStringLiteral("F1")}, {123, QStringLiteral("←")},
-        {124, QStringLiteral("→")},  {125, QStringLiteral("↓")},  {126, QStringLiteral("↑")},
+        {115, QStringLiteral("↖")},   {116, QStringLiteral("⇞")},   {117, QStringLiteral("⌦")},
+        {118, QStringLiteral("F4")},  {119, QStringLiteral("↘")},   {120, QStringLiteral("F2")},
+        {121, QStringLiteral("⇟")},   {122, QStringLiteral("F1")},  {123, QStringLiteral("←")},
+        {124, QStringLiteral("→")},   {125, QStringLiteral("↓")},   {126, QStringLiteral("↑")},
     };
     return names;
 }
 
 QString shortcutText(const QString& commandCharacter, qint64 modifiers, ShortcutStyle style) {
-    return composeShortcut(specialKeyText(commandCharacter).value_or(commandCharacter.toUpper()), modifiers, style);
+    return composeShortcut(specialKeyText(commandCharacter).value_or(commandCharacter.toUpper()), modifiers,
+                           style);
 }
 
 QString shortcutText(int virtualKeyCode, qint64 modifiers, ShortcutStyle style) {
@@ -100,10 +130,14 @@ QString shortcutText(int virtualKeyCode, qint64 modifiers, ShortcutStyle style) 
 
 QString modifierGlyphs(quint64 flags) {
     QString text;
-    if (flags & ModifierFlag::control) text += QStringLiteral("⌃");
-    if (flags & ModifierFlag::option) text += QStringLiteral("⌥");
-    if (flags & ModifierFlag::shift) text += QStringLiteral("⇧");
-    if (flags & ModifierFlag::command) text += QStringLiteral("⌘");
+    if (flags & ModifierFlag::control)
+        text += QStringLiteral("⌃");
+    if (flags & ModifierFlag::option)
+        text += QStringLiteral("⌥");
+    if (flags & ModifierFlag::shift)
+        text += QStringLiteral("⇧");
+    if (flags & ModifierFlag::command)
+        text += QStringLiteral("⌘");
     return text;
 }
 

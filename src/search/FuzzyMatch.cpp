@@ -69,7 +69,8 @@ void PreparedText::add(char32_t character) {
 
 std::optional<FuzzyMatch> fuzzyScore(const QString& query, const QString& candidate) {
     FuzzyMatch match;
-    const std::optional<int> score = fuzzyScore(PreparedText(query), PreparedText(candidate), &match.positions);
+    const std::optional<int> score =
+        fuzzyScore(PreparedText(query), PreparedText(candidate), &match.positions);
     if (!score) {
         return std::nullopt;
     }

@@ -47,11 +47,14 @@ struct FuzzyMatch {
 std::optional<FuzzyMatch> fuzzyScore(const QString& query, const QString& candidate);
 
 namespace detail {
-inline bool isWordSeparator(char32_t c) { return c == U' ' || c == U'>' || c == U'→' || c == U'-' || c == U'/'; }
+inline bool isWordSeparator(char32_t c) {
+    return c == U' ' || c == U'>' || c == U'→' || c == U'-' || c == U'/';
+}
 }  // namespace detail
 
 // The same on prepared texts; `positions` is filled when given. Inline: the ranking calls it per candidate.
-inline std::optional<int> fuzzyScore(PreparedView query, PreparedView candidate, QList<int>* positions = nullptr) {
+inline std::optional<int> fuzzyScore(PreparedView query, PreparedView candidate,
+                                     QList<int>* positions = nullptr) {
     const std::span<const char32_t> q = query.characters;
     const std::span<const char32_t> c = candidate.characters;
     if (q.empty()) {

@@ -53,8 +53,8 @@ void sortByScoreStable(std::vector<RankedResult>& results, QList<RankedResult>& 
     if (results.empty()) {
         return;
     }
-    const auto [low, high] = std::minmax_element(results.begin(), results.end(),
-                                                 [](const auto& a, const auto& b) { return a.score < b.score; });
+    const auto [low, high] = std::minmax_element(
+        results.begin(), results.end(), [](const auto& a, const auto& b) { return a.score < b.score; });
     const qint64 lowest = low->score;
     const qint64 span = high->score - lowest + 1;
     if (span > qint64(results.size()) * 4 + 1024) {

@@ -11,7 +11,8 @@ SearchViewModel::SearchViewModel(Services services, std::optional<RunningApplica
                                  std::function<void()> onDismiss, QObject* parent)
     : QObject(parent)
     , services_(services)
-    , request_(std::make_shared<const LoadRequest>(LoadRequest{&services.accessibilityService, std::move(targetApp)}))
+    , request_(std::make_shared<const LoadRequest>(
+          LoadRequest{&services.accessibilityService, std::move(targetApp)}))
     , onDismiss_(std::move(onDismiss))
     , menu_(std::make_shared<const PreparedMenu>()) {
     loadMenuItems();
@@ -69,19 +70,20 @@ void SearchViewModel::executeSelected() {
 
 void SearchViewModel::trackSearchExecuted(qsizetype resultCount) {
     const QList<MenuItem>& items = menuItems();
-    services_.events.track(UsageEvents::searchExecuted,
-                           UsageEvents::searchExecutedProperties(
-                               resultCount, searchText_.size(),
-                               items.isEmpty() ? std::nullopt : items.first().appBundleID));
+    services_.events.track(
+        UsageEvents::searchExecuted,
+        UsageEvents::searchExecutedProperties(resultCount, searchText_.size(),
+                                              items.isEmpty() ? std::nullopt : items.first().appBundleID));
 }
 
 void SearchViewModel::executeItem(const MenuItem& chosen, qsizetype rank) {
     // The dismiss closure may destroy this model: keep what the press needs.
     const MenuItem item = chosen;
     MenuItemRunner& runner = services_.runner;
-    services_.events.track(UsageEvents::menuItemActivated,
-                           UsageEvents::menuItemActivatedProperties(
-                               rank, item.shortcut.has_value() && !item.shortcut->isEmpty(), item.appBundleID));
+    services_.events.track(
+        UsageEvents::menuItemActivated,
+        UsageEvents::menuItemActivatedProperties(rank, item.shortcut.has_value() && !item.shortcut->isEmpty(),
+                                                 item.appBundleID));
     const std::function<void()> dismiss = onDismiss_;
     if (dismiss) {
         dismiss();

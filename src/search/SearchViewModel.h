@@ -31,8 +31,8 @@ public:
     static constexpr std::chrono::milliseconds pressDelay{100};
 
     // Starts loading at once. `targetApp` none means the frontmost application at the time of reading.
-    SearchViewModel(Services services, std::optional<RunningApplication> targetApp, std::function<void()> onDismiss,
-                    QObject* parent = nullptr);
+    SearchViewModel(Services services, std::optional<RunningApplication> targetApp,
+                    std::function<void()> onDismiss, QObject* parent = nullptr);
 
     const QString& searchText() const { return searchText_; }
     void setSearchText(const QString& text);  // also moves the selection back to the first result

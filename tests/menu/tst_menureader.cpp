@@ -66,9 +66,9 @@ private Q_SLOTS:
         const QList<MenuItem> items = service.getMenuItems(editor());
         // The two leading entries go whatever their titles; separators, holders and an empty submenu's holder
         // ("Recent" has no children, so it is a leaf) follow the rules.
-        QCOMPARE(paths(items), QStringList({"File → New", "File → Export → PDF…", "File → Export → PNG",
-                                            "File → Recent", "File → Close", "File → Print", "File → Plain",
-                                            "Edit → Undo"}));
+        QCOMPARE(paths(items),
+                 QStringList({"File → New", "File → Export → PDF…", "File → Export → PNG", "File → Recent",
+                              "File → Close", "File → Print", "File → Plain", "Edit → Undo"}));
         const MenuItem& pdf = items[1];
         QCOMPARE(pdf.title, QStringLiteral("PDF…"));
         QCOMPARE(pdf.shortcut, QStringLiteral("⇧⌘E"));
@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(pdf.appName, QStringLiteral("Editor"));
         QCOMPARE(pdf.appBundleID, QStringLiteral("org.example.editor"));
         QVERIFY(pdf.axElement);
-        QVERIFY(!items[2].isEnabled);                         // disabled items are listed
+        QVERIFY(!items[2].isEnabled);                        // disabled items are listed
         QCOMPARE(items[4].shortcut, QStringLiteral("⌘F1"));  // virtual key when there is no character
         QCOMPARE(items[5].shortcut, QStringLiteral("F1"));   // empty character falls back to the key too
         QCOMPARE(items[6].shortcut, std::nullopt);
@@ -108,7 +108,8 @@ C
   Children fail | fail=Children
   Mods text | char=k mods=8
 )");
-        ax.element(100, {"C", "Mods text"}).attributes.insert(AXAttribute::MenuItemCmdModifiers, QStringLiteral("8"));
+        ax.element(100, {"C", "Mods text"})
+            .attributes.insert(AXAttribute::MenuItemCmdModifiers, QStringLiteral("8"));
         AccessibilityService service = macService();
         const QList<MenuItem> items = service.getMenuItems(editor());
         QCOMPARE(paths(items), QStringList({"C → Enabled absent", "C → Enabled text", "C → Enabled fails",

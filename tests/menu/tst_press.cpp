@@ -16,11 +16,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pressed");
         QTest::addColumn<bool>("counted");
         QTest::newRow("enabled") << "" << int(PressOutcome::Pressed) << true << true;
-        QTest::newRow("disabled still pressed") << "disabled" << int(PressOutcome::PressedWhileDisabled) << true << false;
-        QTest::newRow("no value counts as enabled") << "enabled=none" << int(PressOutcome::Pressed) << true << true;
-        QTest::newRow("unsupported is a failed read") << "enabled=absent" << int(PressOutcome::EnabledReadFailed) << false << false;
-        QTest::newRow("enabled of another type") << "enabled=no" << int(PressOutcome::Pressed) << true << true;
-        QTest::newRow("enabled read fails") << "fail=Enabled" << int(PressOutcome::EnabledReadFailed) << false << false;
+        QTest::newRow("disabled still pressed")
+            << "disabled" << int(PressOutcome::PressedWhileDisabled) << true << false;
+        QTest::newRow("no value counts as enabled")
+            << "enabled=none" << int(PressOutcome::Pressed) << true << true;
+        QTest::newRow("unsupported is a failed read")
+            << "enabled=absent" << int(PressOutcome::EnabledReadFailed) << false << false;
+        QTest::newRow("enabled of another type")
+            << "enabled=no" << int(PressOutcome::Pressed) << true << true;
+        QTest::newRow("enabled read fails")
+            << "fail=Enabled" << int(PressOutcome::EnabledReadFailed) << false << false;
         QTest::newRow("press fails") << "pressfail" << int(PressOutcome::PressFailed) << true << false;
     }
     void enabledStateIsReadAgainAtPressTime() {

@@ -12,32 +12,57 @@ private Q_SLOTS:
         QTest::addColumn<QString>("candidate");
         QTest::addColumn<int>("score");  // -1: no match
         QTest::addColumn<QList<int>>("positions");
-        QTest::newRow("sav in Save") << "sav" << "Save" << 37 << QList<int>{0, 1, 2};
-        QTest::newRow("sa in Save As…") << "sa" << "Save As…" << 29 << QList<int>{0, 1};
-        QTest::newRow("zi in Zoom In") << "zi" << "Zoom In" << 29 << QList<int>{0, 5};
-        QTest::newRow("a in Show All") << "a" << "Show All" << 9 << QList<int>{5};
-        QTest::newRow("ep greedy in Export PDF") << "ep" << "Export PDF" << 24 << QList<int>{0, 2};
-        QTest::newRow("xz not in Zoom") << "xz" << "Zoom" << -1 << QList<int>{};
-        QTest::newRow("fe in path key") << "fe" << "File → Export → PDF…" << 21 << QList<int>{0, 3};
-        QTest::newRow("upper-case query") << "SAVE" << "save" << 44 << QList<int>{0, 1, 2, 3};
-        QTest::newRow("empty query") << "" << "Anything" << 0 << QList<int>{};
-        QTest::newRow("empty candidate") << "a" << "" << -1 << QList<int>{};
-        QTest::newRow("query longer") << "saves" << "Save" << -1 << QList<int>{};
+        QTest::newRow("sav in Save") << "sav"
+                                     << "Save" << 37 << QList<int>{0, 1, 2};
+        QTest::newRow("sa in Save As…") << "sa"
+                                        << "Save As…" << 29 << QList<int>{0, 1};
+        QTest::newRow("zi in Zoom In") << "zi"
+                                       << "Zoom In" << 29 << QList<int>{0, 5};
+        QTest::newRow("a in Show All") << "a"
+                                       << "Show All" << 9 << QList<int>{5};
+        QTest::newRow("ep greedy in Export PDF") << "ep"
+                                                 << "Export PDF" << 24 << QList<int>{0, 2};
+        QTest::newRow("xz not in Zoom") << "xz"
+                                        << "Zoom" << -1 << QList<int>{};
+        QTest::newRow("fe in path key") << "fe"
+                                        << "File → Export → PDF…" << 21 << QList<int>{0, 3};
+        QTest::newRow("upper-case query") << "SAVE"
+                                          << "save" << 44 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("empty query") << ""
+                                     << "Anything" << 0 << QList<int>{};
+        QTest::newRow("empty candidate") << "a"
+                                         << "" << -1 << QList<int>{};
+        QTest::newRow("query longer") << "saves"
+                                      << "Save" << -1 << QList<int>{};
         // after "→" and "/" and "-" and ">": word-start bonus 8
-        QTest::newRow("after arrow") << "e" << "Tool →Export" << 9 << QList<int>{6};
-        QTest::newRow("after slash") << "b" << "a/b" << 1 + 8 + 3 << QList<int>{2};
-        QTest::newRow("after dash") << "b" << "xx-b" << 9 << QList<int>{3};
-        QTest::newRow("after angle") << "b" << "xx>b" << 9 << QList<int>{3};
-        QTest::newRow("run bonus grows") << "abcd" << "abcd" << 20 + (1 + 2 + 6) + (1 + 4 + 3) + (1 + 6) << QList<int>{0, 1, 2, 3};
-        QTest::newRow("run resets") << "abd" << "abxd" << 20 + 9 + 1 << QList<int>{0, 1, 3};
+        QTest::newRow("after arrow") << "e"
+                                     << "Tool →Export" << 9 << QList<int>{6};
+        QTest::newRow("after slash") << "b"
+                                     << "a/b" << 1 + 8 + 3 << QList<int>{2};
+        QTest::newRow("after dash") << "b"
+                                    << "xx-b" << 9 << QList<int>{3};
+        QTest::newRow("after angle") << "b"
+                                     << "xx>b" << 9 << QList<int>{3};
+        QTest::newRow("run bonus grows")
+            << "abcd"
+            << "abcd" << 20 + (1 + 2 + 6) + (1 + 4 + 3) + (1 + 6) << QList<int>{0, 1, 2, 3};
+        QTest::newRow("run resets") << "abd"
+                                    << "abxd" << 20 + 9 + 1 << QList<int>{0, 1, 3};
         // Characters are user-perceived characters, compared up to canonical equivalence.
-        QTest::newRow("composed query, decomposed title") << "é" << "Cafe\u0301" << 1 << QList<int>{3};
-        QTest::newRow("decomposed query, composed title") << "e\u0301" << "\u00C9cran" << 20 << QList<int>{0};
-        QTest::newRow("base letter is not the accented one") << "e" << "Caf\u00E9" << -1 << QList<int>{};
-        QTest::newRow("combining mark stays in its cluster") << "a" << "e\u0301a" << 1 + 6 << QList<int>{1};
-        QTest::newRow("unicode lower-casing") << "ärger" << "ÄRGER" << 20 + 9 + 8 + 7 + 9 << QList<int>{0, 1, 2, 3, 4};
-        QTest::newRow("emoji cluster") << "👍🏽" << "Say 👍🏽" << 9 << QList<int>{4};
-        QTest::newRow("cr lf is one character") << "b" << "a\r\nb" << 1 + 3 << QList<int>{2};
+        QTest::newRow("composed query, decomposed title") << "é"
+                                                          << "Cafe\u0301" << 1 << QList<int>{3};
+        QTest::newRow("decomposed query, composed title") << "e\u0301"
+                                                          << "\u00C9cran" << 20 << QList<int>{0};
+        QTest::newRow("base letter is not the accented one") << "e"
+                                                             << "Caf\u00E9" << -1 << QList<int>{};
+        QTest::newRow("combining mark stays in its cluster") << "a"
+                                                             << "e\u0301a" << 1 + 6 << QList<int>{1};
+        QTest::newRow("unicode lower-casing") << "ärger"
+                                              << "ÄRGER" << 20 + 9 + 8 + 7 + 9 << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("emoji cluster") << "👍🏽"
+                                       << "Say 👍🏽" << 9 << QList<int>{4};
+        QTest::newRow("cr lf is one character") << "b"
+                                                << "a\r\nb" << 1 + 3 << QList<int>{2};
     }
     void scores() {
         QFETCH(QString, query);

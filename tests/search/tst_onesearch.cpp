@@ -93,10 +93,12 @@ Edit
             names << QJsonDocument::fromJson(request.body).object().value("eventName").toString();
         }
         QCOMPARE(names, QStringList({"app_launched", "search_executed", "menu_item_activated"}));
-        const QJsonObject executed = QJsonDocument::fromJson(requests[1].body).object().value("props").toObject();
+        const QJsonObject executed =
+            QJsonDocument::fromJson(requests[1].body).object().value("props").toObject();
         QCOMPARE(executed.value("result_count").toInteger(), 2);
         QCOMPARE(executed.value("query_length").toInteger(), 3);
-        const QJsonObject activated = QJsonDocument::fromJson(requests[2].body).object().value("props").toObject();
+        const QJsonObject activated =
+            QJsonDocument::fromJson(requests[2].body).object().value("props").toObject();
         QCOMPARE(activated.value("rank_position").toInteger(), 1);
         QCOMPARE(activated.value("had_shortcut").toBool(true), false);
         QCOMPARE(activated.value("active_app_bundle_id").toString(), QStringLiteral("org.example.editor"));

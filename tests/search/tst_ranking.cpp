@@ -20,7 +20,8 @@ Ranked ranked(const PreparedMenu& menu, const QString& query, const UsageTracker
 
 PreparedMenu editorMenu() {
     return PreparedMenu({makeItem("File → Save"), makeItem("File → Save As…"), makeItem("View → Zoom"),
-                         makeItem("View → Zoom In"), makeItem("File → Export → PDF…"), makeItem("View → Show All")});
+                         makeItem("View → Zoom In"), makeItem("File → Export → PDF…"),
+                         makeItem("View → Show All")});
 }
 
 }  // namespace
@@ -52,14 +53,20 @@ private Q_SLOTS:
 
     void emptyQueryListsAllMostUsedFirstTiesInMenuOrder() {
         const PreparedMenu menu = editorMenu();
-        QCOMPARE(ranked(menu, ""), (Ranked{{"File → Save", 0}, {"File → Save As…", 0}, {"View → Zoom", 0},
-                                           {"View → Zoom In", 0}, {"File → Export → PDF…", 0},
+        QCOMPARE(ranked(menu, ""), (Ranked{{"File → Save", 0},
+                                           {"File → Save As…", 0},
+                                           {"View → Zoom", 0},
+                                           {"View → Zoom In", 0},
+                                           {"File → Export → PDF…", 0},
                                            {"View → Show All", 0}}));
-        const UsageTracker::Counts usage{{"org.editor", {{"View → Zoom In", 3}, {"View → Show All", 3},
-                                                         {"File → Save As…", 1}}},
-                                         {"org.other", {{"File → Save", 9}}}};
-        QCOMPARE(ranked(menu, "", usage), (Ranked{{"View → Zoom In", 3}, {"View → Show All", 3},
-                                                  {"File → Save As…", 1}, {"File → Save", 0}, {"View → Zoom", 0},
+        const UsageTracker::Counts usage{
+            {"org.editor", {{"View → Zoom In", 3}, {"View → Show All", 3}, {"File → Save As…", 1}}},
+            {"org.other", {{"File → Save", 9}}}};
+        QCOMPARE(ranked(menu, "", usage), (Ranked{{"View → Zoom In", 3},
+                                                  {"View → Show All", 3},
+                                                  {"File → Save As…", 1},
+                                                  {"File → Save", 0},
+                                                  {"View → Zoom", 0},
                                                   {"File → Export → PDF…", 0}}));
     }
 
@@ -80,9 +87,10 @@ private Q_SLOTS:
 
     void wideScoreSpanStaysStable() {
         // Heavy use spreads the scores far apart; ties must still keep menu order.
-        const PreparedMenu menu({makeItem("A → One"), makeItem("A → Two"), makeItem("A → Three"),
-                                 makeItem("A → Four")});
-        const UsageTracker::Counts usage{{"org.editor", {{"A → Three", 2000000}, {"A → Four", 1}, {"A → One", 1}}}};
+        const PreparedMenu menu(
+            {makeItem("A → One"), makeItem("A → Two"), makeItem("A → Three"), makeItem("A → Four")});
+        const UsageTracker::Counts usage{
+            {"org.editor", {{"A → Three", 2000000}, {"A → Four", 1}, {"A → One", 1}}}};
         QCOMPARE(ranked(menu, "", usage),
                  (Ranked{{"A → Three", 2000000}, {"A → One", 1}, {"A → Four", 1}, {"A → Two", 0}}));
         QCOMPARE(ranked(menu, "t", usage).first(), (std::pair<QString, qint64>{"A → Three", 10000000 + 40}));
@@ -91,7 +99,8 @@ private Q_SLOTS:
     void duplicatePathsShareTheirCount() {
         const PreparedMenu menu({makeItem("View → Zoom"), makeItem("Edit → Copy"), makeItem("View → Zoom")});
         const UsageTracker::Counts usage{{"org.editor", {{"View → Zoom", 2}}}};
-        QCOMPARE(ranked(menu, "", usage), (Ranked{{"View → Zoom", 2}, {"View → Zoom", 2}, {"Edit → Copy", 0}}));
+        QCOMPARE(ranked(menu, "", usage),
+                 (Ranked{{"View → Zoom", 2}, {"View → Zoom", 2}, {"Edit → Copy", 0}}));
     }
 };
 

@@ -92,11 +92,13 @@ private Q_SLOTS:
         QCOMPARE(f.events.events.size(), 2);
         QCOMPARE(f.events.events[0].name, QStringLiteral("search_executed"));
         QCOMPARE(f.events.events[0].properties,
-                 (QVariantMap{{"result_count", qint64(results.size())}, {"query_length", qint64(1)},
+                 (QVariantMap{{"result_count", qint64(results.size())},
+                              {"query_length", qint64(1)},
                               {"active_app_bundle_id", "org.example.editor"}}));
         QCOMPARE(f.events.events[1].name, QStringLiteral("menu_item_activated"));
         QCOMPARE(f.events.events[1].properties,
-                 (QVariantMap{{"rank_position", qint64(2)}, {"had_shortcut", chosen.shortcut.has_value()},
+                 (QVariantMap{{"rank_position", qint64(2)},
+                              {"had_shortcut", chosen.shortcut.has_value()},
                               {"active_app_bundle_id", "org.example.editor"}}));
         QCOMPARE(f.dismissals, 1);
 
@@ -109,9 +111,8 @@ private Q_SLOTS:
         QVERIFY(f.accessibility.presses().isEmpty());
         f.clock.advance(std::chrono::milliseconds(1));
         QTRY_COMPARE(pressed.size(), 1);
-        QCOMPARE(f.accessibility.presses(), QList<int>{f.accessibility.element(SearchFixture::editorPid,
-                                                                               chosen.menuPath)
-                                                           .id()});
+        QCOMPARE(f.accessibility.presses(),
+                 QList<int>{f.accessibility.element(SearchFixture::editorPid, chosen.menuPath).id()});
         QCOMPARE(f.usage.count("org.example.editor", chosen.pathKey()), 1);
         // The count is persisted and lifts the item next time.
         QCOMPARE(UsageTracker(f.preferences).count("org.example.editor", chosen.pathKey()), 1);

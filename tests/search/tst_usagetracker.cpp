@@ -40,12 +40,12 @@ private Q_SLOTS:
 
     void storedValueOfWrongShapeIsIgnoredWhole_data() {
         QTest::addColumn<QVariant>("stored");
-        QTest::newRow("one app is a string") << QVariant(QVariantMap{
-            {"org.good", QVariantMap{{"File → Save", qint64(3)}}}, {"org.bad", QString("oops")}});
+        QTest::newRow("one app is a string") << QVariant(
+            QVariantMap{{"org.good", QVariantMap{{"File → Save", qint64(3)}}}, {"org.bad", QString("oops")}});
         QTest::newRow("one count is a string") << QVariant(QVariantMap{
             {"org.good", QVariantMap{{"File → Save", qint64(3)}, {"File → Open", QString("2")}}}});
-        QTest::newRow("one count is a Boolean") << QVariant(QVariantMap{
-            {"org.good", QVariantMap{{"File → Save", true}}}});
+        QTest::newRow("one count is a Boolean")
+            << QVariant(QVariantMap{{"org.good", QVariantMap{{"File → Save", true}}}});
         QTest::newRow("not a dictionary") << QVariant(QString("menu"));
     }
     void storedValueOfWrongShapeIsIgnoredWhole() {

@@ -153,8 +153,8 @@ FakeElement* FakeAccessibility::childWithTitle(const FakeElement& parent, const 
         if (const QString* text = std::get_if<QString>(&titleValue); text && *text == title) {
             return &child;
         }
-        if (std::get_if<QString>(&child.attributes[AXAttribute::Role])
-            && *std::get_if<QString>(&child.attributes[AXAttribute::Role]) == roleMenu) {
+        if (std::get_if<QString>(&child.attributes[AXAttribute::Role]) &&
+            *std::get_if<QString>(&child.attributes[AXAttribute::Role]) == roleMenu) {
             if (FakeElement* inner = childWithTitle(child, title)) {
                 return inner;
             }
@@ -187,7 +187,9 @@ FakeElement& FakeAccessibility::menuOf(pid_t pid, const QStringList& path) {
     return node(holder.children.front());
 }
 
-ElementRef FakeAccessibility::ref(const FakeElement& element) const { return nodes_.at(size_t(element.id())); }
+ElementRef FakeAccessibility::ref(const FakeElement& element) const {
+    return nodes_.at(size_t(element.id()));
+}
 
 QList<int> FakeAccessibility::presses() const {
     QMutexLocker lock(&mutex_);

@@ -23,9 +23,9 @@ public:
     QByteArray identity() const override { return QByteArray::number(id_); }
     int id() const { return id_; }
 
-    QHash<AXAttribute, AXValue> attributes;   // absent key: the attribute is unsupported
-    QSet<AXAttribute> failingReads;           // these reads answer Failure
-    std::vector<int> children;                // ids of child elements, in order
+    QHash<AXAttribute, AXValue> attributes;  // absent key: the attribute is unsupported
+    QSet<AXAttribute> failingReads;          // these reads answer Failure
+    std::vector<int> children;               // ids of child elements, in order
     AXError pressResult = AXError::Success;
 
 private:
@@ -56,7 +56,8 @@ public:
     // An application whose menu-bar read fails (or has no menu bar at all when `failRead` is false).
     void addApplicationWithoutMenuBar(pid_t pid, bool failRead = true);
 
-    // The element at a path of titles from the menu bar: {"File", "Export", "PDF…"}. Aborts the test if absent.
+    // The element at a path of titles from the menu bar: {"File", "Export", "PDF…"}. Aborts the test if
+    // absent.
     FakeElement& element(pid_t pid, const QStringList& path);
     // The "AXMenu" container below a menu-bar entry or submenu holder.
     FakeElement& menuOf(pid_t pid, const QStringList& path);

@@ -23,7 +23,8 @@ public:
 
     void callAfter(std::chrono::milliseconds delay, QObject* context, std::function<void()> work) override {
         QMutexLocker lock(&mutex_);
-        pending_.append({now_.addMSecs(delay.count()), sequence_++, QPointer<QObject>(context), std::move(work)});
+        pending_.append(
+            {now_.addMSecs(delay.count()), sequence_++, QPointer<QObject>(context), std::move(work)});
     }
 
     // Moves time forward, running every piece of delayed work that falls due on the way.
@@ -37,9 +38,10 @@ public:
             Pending due;
             {
                 QMutexLocker lock(&mutex_);
-                auto next = std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
-                    return a.at != b.at ? a.at < b.at : a.sequence < b.sequence;
-                });
+                auto next =
+                    std::min_element(pending_.begin(), pending_.end(), [](const auto& a, const auto& b) {
+                        return a.at != b.at ? a.at < b.at : a.sequence < b.sequence;
+                    });
                 if (next == pending_.end() || next->at > target) {
                     now_ = target;
                     return;
