@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/linux/AtspiTypes.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QMutex>
+
+#include <optional>
+
+namespace cv {
+
+// The accessibility interface over AT-SPI 2 on the accessibility bus. Reads made off the main thread share
+// one connection, the main thread has its own; every call has a short timeout, so an application that does
+// not answer (a modal dialog, a hang) costs at most about two seconds and never blocks for good.
+class AtspiAccessibility : public Accessibility {
+public:
+    AtspiAccessibility();
+
+    // Whether the accessibility bus answers and either the desktop's accessibility support is on or some
+    // application has registered anyway (GTK applications always do).
+    bool isProcessTrusted() override;
+    // Switches the desktop's accessibility support on: permanent and user-wide.
+    void requestTrust() override;
+    ElementRef applicationElement(pid_t pid) override;
+    AttributeRead copyAttributeValue(const ElementRef& element, AXAttribute attribute) override;
+    AXError performAction(const ElementRef& element, AXAction action) override;
+
+    struct RegisteredApplication {
+        atspi::ObjectRef ref;
+        pid_t pid = 0;
+        QString name;
+    };
+    // Every application registered on the bus, with its process; empty when the bus does not answer.
+    QList<RegisteredApplication> registeredApplications();
+
+private:
+    std::optional<QDBusConnection> connection();
+    AttributeRead readMenuBar(const ElementRef& application);
+    AttributeRead readLive(const ElementRef& element, AXAttribute attribute);
+    AttributeRead readFromTree(const ElementRef& element, AXAttribute attribute);
+
+    QMutex pidsMutex_;
+    QHash<QString, pid_t> pidByService_;  // unique bus names are never reused
+};
+
+}  // namespace cv

@@ -1,0 +1,169 @@
+#include "platform/linux/AtspiMenuTree.h"
+
+#include "platform/linux/AtspiMessages.h"
+
+#include <QDBusArgument>
+#include <QDBusVariant>
+#include <QHash>
+#include <QSet>
+
+namespace cv::atspi {
+
+namespace {
+
+// Roles whose objects never hold a menu bar: not worth descending into while looking for one.
+bool mayHoldMenuBar(quint32 role) {
+    switch (role) {
+        case Role::menu:
+        case Role::menuItem:
+        case Role::checkMenuItem:
+        case Role::radioMenuItem:
+        case Role::popupMenu:
+        case Role::separator:
+        case Role::menuBar:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+Toolkit toolkitNamed(const QString& toolkitName) {
+    if (toolkitName.compare(QLatin1String("gtk"), Qt::CaseInsensitive) == 0) {
+        return Toolkit::Gtk;
+    }
+    if (toolkitName.compare(QLatin1String("qt"), Qt::CaseInsensitive) == 0) {
+        return Toolkit::Qt;
+    }
+    return Toolkit::Other;
+}
+
+std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& application, QDeadlineTimer deadline,
+                                                          Toolkit* toolkit) {
+    CallPipeline pipeline(connection_, limits_);
+    pipeline.call(propertyCall(application, applicationInterface, QStringLiteral("ToolkitName")),
+                  [toolkit](const QDBusMessage& reply) {
+                      if (const auto name = replyValue<QString>(reply)) {
+                          *toolkit = toolkitNamed(*name);
+                      }
+                  });
+    // One round trip a level: the roles and children of every object of the level at once.
+    struct Probe {
+        ObjectRef ref;
+        std::optional<quint32> role;
+        QList<ObjectRef> children;
+    };
+    std::vector<Probe> level{{application, Role::application, {}}};
+    QSet<QByteArray> seen{application.identity()};
+    for (int depth = 0; depth < menuBarSearchDepth && !level.empty(); ++depth) {
+        for (size_t i = 0; i < level.size(); ++i) {
+            if (depth > 0) {
+                pipeline.call(accessibleCall(level[i].ref, QStringLiteral("GetRole")),
+                              [&level, i](const QDBusMessage& reply) { level[i].role = replyValue<quint32>(reply); });
+            }
+            pipeline.call(accessibleCall(level[i].ref, QStringLiteral("GetChildren")),
+                          [&level, i](const QDBusMessage& reply) {
+                              level[i].children = replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
+                          });
+        }
+        if (!pipeline.run(deadline)) {
+            return std::nullopt;
+        }
+        std::vector<Probe> next;
+        for (const Probe& probe : level) {
+            if (probe.role == Role::menuBar) {
+                return probe.ref;
+            }
+        }
+        for (const Probe& probe : level) {
+            if (!probe.role || !mayHoldMenuBar(*probe.role)) {
+                continue;
+            }
+            for (const ObjectRef& child : probe.children) {
+                if (!child.isNull() && !seen.contains(child.identity()) && seen.size() < maximumNodes) {
+                    seen.insert(child.identity());
+                    next.push_back({child, std::nullopt, {}});
+                }
+            }
+        }
+        level = std::move(next);
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application, QDeadlineTimer deadline) {
+    auto tree = std::make_shared<MenuTree>();
+    const std::optional<ObjectRef> menuBar = findMenuBar(application, deadline, &tree->toolkit);
+    if (!menuBar) {
+        return nullptr;
+    }
+    CallPipeline pipeline(connection_, limits_);
+    QHash<QByteArray, int> indexOf;
+    std::vector<int> depthOf;
+    std::vector<MenuNode>& nodes = tree->nodes;
+
+    // Every object's five reads go out together; its children's go out as soon as its children are known.
+    std::function<void(int)> readNode = [&](int index) {
+        const ObjectRef ref = nodes[size_t(index)].ref;
+        if (index > 0) {
+            pipeline.call(accessibleCall(ref, QStringLiteral("GetRole")), [&, index](const QDBusMessage& reply) {
+                nodes[size_t(index)].role = replyValue<quint32>(reply);
+            });
+            pipeline.call(propertyCall(ref, accessibleInterface, QStringLiteral("Name")),
+                          [&, index](const QDBusMessage& reply) {
+                              if (const auto name = replyValue<QString>(reply)) {
+                                  nodes[size_t(index)].name = name->trimmed();
+                              }
+                          });
+            pipeline.call(accessibleCall(ref, QStringLiteral("GetState")), [&, index](const QDBusMessage& reply) {
+                nodes[size_t(index)].states = replyValue<QList<quint32>>(reply);
+            });
+            pipeline.call(CallPipeline::methodCall(ref.service, ref.path.path(), actionInterface,
+                                                   QStringLiteral("GetKeyBinding"), {0}),
+                          [&, index](const QDBusMessage& reply) {
+                              nodes[size_t(index)].keyBindingText = replyValue<QString>(reply).value_or(QString());
+                          });
+        }
+        pipeline.call(accessibleCall(ref, QStringLiteral("GetChildren")), [&, index](const QDBusMessage& reply) {
+            const QList<ObjectRef> children = replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
+            nodes[size_t(index)].childrenRead = isReply(reply);
+            const int depth = depthOf[size_t(index)] + 1;
+            if (depth > maximumDepth) {
+                return;
+            }
+            for (const ObjectRef& child : children) {
+                if (child.isNull()) {
+                    continue;
+                }
+                const QByteArray identity = child.identity();
+                if (const auto known = indexOf.constFind(identity); known != indexOf.cend()) {
+                    nodes[size_t(index)].children.push_back(known.value());  // the walk refuses the repeat
+                    continue;
+                }
+                if (int(nodes.size()) >= maximumNodes) {
+                    return;
+                }
+                const int childIndex = int(nodes.size());
+                nodes.push_back(MenuNode{child, {}, {}, {}, {}, {}, false, {}});
+                depthOf.push_back(depth);
+                indexOf.insert(identity, childIndex);
+                nodes[size_t(index)].children.push_back(childIndex);
+                readNode(childIndex);
+            }
+        });
+    };
+
+    nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}});
+    depthOf.push_back(0);
+    indexOf.insert(menuBar->identity(), 0);
+    readNode(0);
+    pipeline.run(deadline);  // what is unread by the deadline stays unread
+
+    for (MenuNode& node : nodes) {
+        node.binding = parseKeyBinding(node.keyBindingText, tree->toolkit, node.name.value_or(QString()));
+    }
+    return tree;
+}
+
+}  // namespace cv::atspi
