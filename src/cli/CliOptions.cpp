@@ -1,0 +1,135 @@
+#include "cli/CliOptions.h"
+
+namespace cv::cli {
+
+namespace {
+
+struct CommandSpec {
+    const char* name;
+    Command command;
+    bool takesArgument;
+    bool takesTarget;
+};
+
+const CommandSpec commands[] = {
+    {"menus", Command::Menus, false, true},  {"search", Command::Search, true, true},
+    {"run", Command::Run, true, true},       {"doctor", Command::Doctor, false, false},
+    {"help", Command::Help, false, false},
+};
+
+}  // namespace
+
+QString usageText() {
+    return QStringLiteral(
+        "Usage: cindervault [COMMAND] [OPTIONS]\n"
+        "\n"
+        "Without a command, starts the resident program (the panel opens on a double tap of Ctrl).\n"
+        "\n"
+        "Commands:\n"
+        "  menus [--app NAME | --pid PID] [--json]\n"
+        "        List the menu items of the application in front, or of the one named.\n"
+        "  search QUERY [--app NAME | --pid PID] [--limit N] [--json]\n"
+        "        Rank the menu items against QUERY, as the panel does, with their scores.\n"
+        "  run PATH [--app NAME | --pid PID]\n"
+        "        Run the menu item whose path is PATH, e.g. \"File → Save\" (\" > \" also separates).\n"
+        "  doctor\n"
+        "        Check what the program needs from the desktop, and say how to fix what is missing.\n"
+        "\n"
+        "Options:\n"
+        "  --app NAME   the application by name or identifier (case-insensitive)\n"
+        "  --pid PID    the application by process id\n"
+        "  --json       print a JSON array instead of lines\n"
+        "  --limit N    print at most N results\n"
+        "  -h, --help   print this help\n"
+        "  --version    print the version\n"
+        "\n"
+        "Exit status: 0 success, 1 no such item, 2 accessibility unavailable, 3 no such application,\n"
+        "64 usage error.\n");
+}
+
+std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {
+    Options options;
+    const CommandSpec* spec = nullptr;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const auto value = [&]() -> std::optional<QString> {
+            if (i + 1 >= arguments.size()) {
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+            options.command = Command::Help;
+            return options;
+        }
+        if (argument == QLatin1String("--version")) {
+            options.command = Command::Version;
+            return options;
+        }
+        if (argument == QLatin1String("--json")) {
+            options.json = true;
+        } else if (argument == QLatin1String("--app")) {
+            options.appName = value();
+            if (!options.appName || options.appName->isEmpty()) {
+                return UsageError{QStringLiteral("--app needs an application name")};
+            }
+        } else if (argument == QLatin1String("--pid")) {
+            const std::optional<QString> text = value();
+            bool ok = false;
+            const long pid = text ? text->toLong(&ok) : 0;
+            if (!ok || pid <= 0) {
+                return UsageError{QStringLiteral("--pid needs a process id")};
+            }
+            options.pid = pid_t(pid);
+        } else if (argument == QLatin1String("--limit")) {
+            const std::optional<QString> text = value();
+            bool ok = false;
+            const int limit = text ? text->toInt(&ok) : 0;
+            if (!ok || limit < 0) {
+                return UsageError{QStringLiteral("--limit needs a number of results")};
+            }
+            options.limit = limit;
+        } else if (argument.startsWith(QLatin1String("--")) && argument != QLatin1String("--")) {
+            return UsageError{QStringLiteral("unknown option %1").arg(argument)};
+        } else if (!spec) {
+            for (const CommandSpec& candidate : commands) {
+                if (argument == QLatin1String(candidate.name)) {
+                    spec = &candidate;
+                }
+            }
+            if (!spec) {
+                return UsageError{QStringLiteral("unknown command %1").arg(argument)};
+            }
+            options.command = spec->command;
+        } else {
+            positional << argument;
+        }
+    }
+    if (!spec) {
+        if (options.appName || options.pid || options.json || options.limit) {
+            return UsageError{QStringLiteral("options need a command")};
+        }
+        return options;
+    }
+    if (spec->takesArgument != (positional.size() == 1) || positional.size() > 1) {
+        return UsageError{spec->takesArgument ? QStringLiteral("%1 needs one argument").arg(QLatin1String(spec->name))
+                                              : QStringLiteral("%1 takes no argument").arg(QLatin1String(spec->name))};
+    }
+    if (!spec->takesTarget && (options.appName || options.pid)) {
+        return UsageError{QStringLiteral("%1 takes no --app or --pid").arg(QLatin1String(spec->name))};
+    }
+    if (options.appName && options.pid) {
+        return UsageError{QStringLiteral("give --app or --pid, not both")};
+    }
+    if (options.limit && options.command != Command::Search) {
+        return UsageError{QStringLiteral("--limit goes with search")};
+    }
+    if (options.json && options.command == Command::Run) {
+        return UsageError{QStringLiteral("run takes no --json")};
+    }
+    options.argument = positional.value(0);
+    return options;
+}
+
+}  // namespace cv::cli

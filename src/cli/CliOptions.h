@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <variant>
+
+#include <sys/types.h>
+
+namespace cv::cli {
+
+enum ExitCode : int {
+    success = 0,
+    noSuchItem = 1,
+    accessibilityUnavailable = 2,
+    noSuchApplication = 3,
+    usageError = 64,
+};
+
+enum class Command { Menus, Search, Run, Doctor, Help, Version, Resident };
+
+struct Options {
+    Command command = Command::Resident;
+    std::optional<QString> appName;  // --app
+    std::optional<pid_t> pid;        // --pid
+    bool json = false;
+    std::optional<int> limit;        // --limit, search only
+    QString argument;                // the query of search, the path of run
+};
+
+struct UsageError {
+    QString message;
+};
+
+// Parses the arguments after the program name.
+std::variant<Options, UsageError> parseOptions(const QStringList& arguments);
+
+QString usageText();
+
+}  // namespace cv::cli
