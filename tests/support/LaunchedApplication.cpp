@@ -1,0 +1,41 @@
+#include "support/LaunchedApplication.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <csignal>
+
+namespace cv::testing {
+
+LaunchedApplication::LaunchedApplication(const QString& program, const QStringList& arguments,
+                                         const QProcessEnvironment& environment) {
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(program, arguments);
+    process_.waitForStarted(5000);
+}
+
+LaunchedApplication::~LaunchedApplication() {
+    if (process_.state() == QProcess::NotRunning) {
+        return;
+    }
+    ::kill(pid_t(process_.processId()), SIGCONT);  // a test may have stopped it
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+}
+
+bool LaunchedApplication::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+}  // namespace cv::testing

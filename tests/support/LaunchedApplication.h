@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+namespace cv::testing {
+
+// A real application started for a test in the current (headless) session, stopped when this goes.
+class LaunchedApplication {
+public:
+    LaunchedApplication(const QString& program, const QStringList& arguments = {},
+                        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    ~LaunchedApplication();
+    LaunchedApplication(const LaunchedApplication&) = delete;
+    LaunchedApplication& operator=(const LaunchedApplication&) = delete;
+
+    pid_t pid() const { return pid_t(process_.processId()); }
+    bool isRunning() const { return process_.state() == QProcess::Running; }
+    // Runs the event loop until `condition` holds; false on timeout.
+    static bool waitFor(const std::function<bool()>& condition,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    QProcess& process() { return process_; }
+
+private:
+    QProcess process_;
+};
+
+}  // namespace cv::testing
