@@ -65,7 +65,7 @@ AttributeRead shortcutAttribute(const std::optional<KeyBinding>& binding, AXAttr
 
 }  // namespace
 
-AtspiAccessibility::AtspiAccessibility() { registerTypes(); }
+AtspiAccessibility::AtspiAccessibility(ReadMode mode) : mode_(mode) { registerTypes(); }
 
 std::optional<QDBusConnection> AtspiAccessibility::connection() {
     return AtspiBus::connection(onMainThread() ? QStringLiteral("cindervault-a11y-main")
@@ -153,8 +153,11 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
     if (!bus) {
         return failure(AXError::NotTrusted);
     }
-    AtspiMenuTreeReader reader(*bus, pipelineLimits);
-    std::shared_ptr<const MenuTree> tree = reader.read(atspiElement(application).ref, QDeadlineTimer(readDeadline));
+    const bool sequential = mode_ == ReadMode::Sequential;
+    AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits);
+    std::shared_ptr<const MenuTree> tree =
+        reader.read(atspiElement(application).ref,
+                    sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline));
     if (!tree) {
         return failure(AXError::NoValue);
     }

@@ -16,7 +16,12 @@ namespace cv {
 // not answer (a modal dialog, a hang) costs at most about two seconds and never blocks for good.
 class AtspiAccessibility : public Accessibility {
 public:
-    AtspiAccessibility();
+    enum class ReadMode {
+        Pipelined,   // a menu tree is read in one go, every call in flight at once
+        Sequential,  // the same calls one at a time, without a deadline (the baseline of measurements)
+    };
+
+    explicit AtspiAccessibility(ReadMode mode = ReadMode::Pipelined);
 
     // Whether the accessibility bus answers and either the desktop's accessibility support is on or some
     // application has registered anyway (GTK applications always do).
@@ -41,6 +46,7 @@ private:
     AttributeRead readLive(const ElementRef& element, AXAttribute attribute);
     AttributeRead readFromTree(const ElementRef& element, AXAttribute attribute);
 
+    const ReadMode mode_;
     QMutex pidsMutex_;
     QHash<QString, pid_t> pidByService_;  // unique bus names are never reused
 };

@@ -70,7 +70,9 @@ bool CallPipeline::run(QDeadlineTimer deadline) {
     QTimer timer;
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, [&] { loop.quit(); });
-    timer.start(std::chrono::milliseconds(deadline.remainingTime()));
+    if (!deadline.isForever()) {
+        timer.start(std::chrono::milliseconds(deadline.remainingTime()));
+    }
     loop.exec();
     finished_ = nullptr;
     if (!complete) {

@@ -1,0 +1,103 @@
+// Reading a real application's whole menu bar over AT-SPI: the pipelined read against a plain sequential
+// walk (one call at a time, each attribute when the walk asks) over the same bus, in the same run.
+// Run inside a desktop session, e.g.: scripts/headless-session build/release/bench/bench_menu_read
+#include "menu/AccessibilityService.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/qt/SystemClock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <memory>
+
+using namespace cv;
+
+namespace {
+
+class NoWorkspace : public Workspace {
+public:
+    std::optional<RunningApplication> frontmostApplication() override { return std::nullopt; }
+    void activate(const RunningApplication&) override {}
+    void setActivationObserver(std::function<void(const RunningApplication&)>) override {}
+};
+
+// Starts a program and waits until it has registered on the accessibility bus.
+std::unique_ptr<QProcess> launch(AtspiAccessibility& accessibility, const QString& program, const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    process->start(program, arguments);
+    if (!process->waitForStarted(5000)) {
+        return nullptr;
+    }
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        for (const auto& app : accessibility.registeredApplications()) {
+            if (app.pid == pid_t(process->processId())) {
+                QThread::msleep(500);  // let it finish building its menus
+                return process;
+            }
+        }
+        QThread::msleep(100);
+    }
+    return nullptr;
+}
+
+void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, pid_t pid) {
+    AtspiAccessibility accessibility(mode);
+    NoWorkspace workspace;
+    SystemClock clock;
+    qsizetype items = 0;
+    for (auto _ : state) {
+        // A fresh service each time: no cache.
+        AccessibilityService service(accessibility, workspace, clock);
+        items = service.getMenuItems(RunningApplication{pid, QStringLiteral("App"), std::nullopt}).size();
+    }
+    state.counters["items"] = double(items);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    AtspiAccessibility accessibility;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    struct Target {
+        const char* name;
+        QString program;
+        QStringList arguments;
+    };
+    const QString fixture = qEnvironmentVariable("CINDERVAULT_FIXTURE", QStringLiteral(CINDERVAULT_FIXTURE_PATH));
+    const Target targets[] = {
+        {"qt_fixture_2000", fixture, {QStringLiteral("--items"), QStringLiteral("2000")}},
+        {"mousepad", QStringLiteral("mousepad"), {}},
+        {"galculator", QStringLiteral("galculator"), {}},
+    };
+    for (const Target& target : targets) {
+        std::unique_ptr<QProcess> process = launch(accessibility, target.program, target.arguments);
+        if (!process) {
+            qWarning("could not start %s (%s) with accessibility", target.name, qPrintable(target.program));
+            continue;
+        }
+        const pid_t pid = pid_t(process->processId());
+        benchmark::RegisterBenchmark((std::string("pipelined/") + target.name).c_str(), readMenus,
+                                     AtspiAccessibility::ReadMode::Pipelined, pid)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+        benchmark::RegisterBenchmark((std::string("sequential/") + target.name).c_str(), readMenus,
+                                     AtspiAccessibility::ReadMode::Sequential, pid)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
+        processes.push_back(std::move(process));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto& process : processes) {
+        process->terminate();
+        process->waitForFinished(3000);
+    }
+    return 0;
+}
