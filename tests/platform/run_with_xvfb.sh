@@ -8,7 +8,16 @@ set -euo pipefail
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/cindervault-x11.XXXXXX")
 xvfb_pid=
 wm_pid=
+command_group=
 teardown() {
+  # Clients the command left running get to finish writing their settings before their home goes.
+  if [ -n "$command_group" ]; then
+    kill -TERM -- "-$command_group" 2>/dev/null || true
+    for _ in $(seq 40); do
+      kill -0 -- "-$command_group" 2>/dev/null || break
+      sleep 0.05
+    done
+  fi
   [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
   rm -rf "$scratch"
@@ -50,6 +59,9 @@ if ! wait_for 10 wm_running; then
   exit 1
 fi
 
+# A session of its own makes the command's process group known, stray clients included.
+setsid dbus-run-session -- "$@" &
+command_group=$!
 status=0
-dbus-run-session -- "$@" || status=$?
+wait "$command_group" || status=$?
 exit "$status"
