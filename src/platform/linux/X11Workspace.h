@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <QByteArray>
+#include <QMutex>
+
+#include <memory>
+
+namespace cv {
+
+class XcbConnection;
+class X11Windows;
+class X11FrontmostWatch;
+
+// The workspace of an X11 session, over a connection of its own. The frontmost application is the owner
+// (_NET_WM_PID) of the window manager's active window, or of the input focus when no window manager runs;
+// it is named by _GTK_APPLICATION_ID, else the WM_CLASS class. Without a reachable display, or once the
+// server is gone, every query answers none and activate does nothing. Construct and destroy on the main
+// thread; its events are handled there.
+class X11Workspace : public Workspace {
+public:
+    using NameForPid = std::function<std::optional<QString>(pid_t)>;
+
+    // Connects to `displayName`, or to $DISPLAY when it is empty.
+    explicit X11Workspace(const QByteArray& displayName = {});
+    ~X11Workspace() override;
+
+    bool connected() const { return connection_ != nullptr; }
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    void activate(const RunningApplication& app) override;
+    void setActivationObserver(std::function<void(const RunningApplication&)> observer) override;
+    // Asked first for an application's localized name (the accessibility name); none falls back to the
+    // WM_CLASS class. Any thread; the hook itself is called on the thread that asks for the frontmost one.
+    void setNameForPid(NameForPid nameForPid);
+
+private:
+    std::optional<RunningApplication> lookUpFrontmost() const;
+    void frontmostMayHaveChanged();
+
+    std::unique_ptr<XcbConnection> connection_;
+    std::unique_ptr<X11Windows> windows_;
+    std::unique_ptr<X11FrontmostWatch> watch_;
+
+    mutable QMutex mutex_;
+    NameForPid nameForPid_;  // guarded by mutex_
+
+    // Main thread only.
+    std::function<void(const RunningApplication&)> observer_;
+    pid_t lastReported_ = 0;
+};
+
+}  // namespace cv
