@@ -49,6 +49,11 @@ std::optional<X11ClientWindow> X11Windows::frontmostClient() const {
     return window ? clientAt(*window) : std::nullopt;
 }
 
+std::optional<X11ClientWindow> X11Windows::clientOf(pid_t pid) const {
+    const std::optional<xcb_window_t> window = topWindowOf(pid, windowManagerRunning());
+    return window ? clientAt(*window) : std::nullopt;
+}
+
 std::optional<X11ClientWindow> X11Windows::clientAt(xcb_window_t window) const {
     const XcbConnection& x = connection_;
     for (int depth = 0; depth < maxWalkDepth; ++depth) {

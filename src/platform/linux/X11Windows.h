@@ -39,6 +39,9 @@ public:
     // viewable window on the root.
     std::optional<xcb_window_t> topWindowOf(pid_t pid, bool windowManagerRunning) const;
 
+    // The client window topWindowOf picks for `pid`; none when the process shows no window.
+    std::optional<X11ClientWindow> clientOf(pid_t pid) const;
+
 private:
     bool windowManagerRunning(xcb_get_property_cookie_t rootCheck) const;
     std::optional<X11ClientWindow> clientAt(xcb_window_t window) const;

@@ -44,14 +44,29 @@ std::optional<RunningApplication> X11Workspace::lookUpFrontmost() const {
     if (!client) {
         return std::nullopt;
     }
+    return applicationOf(*client);
+}
+
+std::optional<RunningApplication> X11Workspace::applicationWithProcess(pid_t pid) const {
+    if (!windows_) {
+        return std::nullopt;
+    }
+    const std::optional<X11ClientWindow> client = windows_->clientOf(pid);
+    if (!client) {
+        return std::nullopt;
+    }
+    return applicationOf(*client);
+}
+
+RunningApplication X11Workspace::applicationOf(const X11ClientWindow& client) const {
     NameForPid nameForPid;
     {
         QMutexLocker lock(&mutex_);
         nameForPid = nameForPid_;
     }
-    std::optional<QString> name = nameForPid ? nameForPid(client->processIdentifier) : std::nullopt;
-    return RunningApplication{client->processIdentifier, name ? name : client->wmClass,
-                              applicationIdentifier(client->gtkApplicationId, client->wmClass)};
+    std::optional<QString> name = nameForPid ? nameForPid(client.processIdentifier) : std::nullopt;
+    return RunningApplication{client.processIdentifier, name ? name : client.wmClass,
+                              applicationIdentifier(client.gtkApplicationId, client.wmClass)};
 }
 
 void X11Workspace::activate(const RunningApplication& app) {

@@ -11,6 +11,7 @@ namespace cv {
 
 class XcbConnection;
 class X11Windows;
+struct X11ClientWindow;
 class X11FrontmostWatch;
 
 // The workspace of an X11 session, over a connection of its own. The frontmost application is the owner
@@ -31,12 +32,15 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     void activate(const RunningApplication& app) override;
     void setActivationObserver(std::function<void(const RunningApplication&)> observer) override;
+    // The application of a process as its windows name it; none when it shows no window.
+    std::optional<RunningApplication> applicationWithProcess(pid_t pid) const;
     // Asked first for an application's localized name (the accessibility name); none falls back to the
     // WM_CLASS class. Any thread; the hook itself is called on the thread that asks for the frontmost one.
     void setNameForPid(NameForPid nameForPid);
 
 private:
     std::optional<RunningApplication> lookUpFrontmost() const;
+    RunningApplication applicationOf(const X11ClientWindow& client) const;
     void frontmostMayHaveChanged();
 
     std::unique_ptr<XcbConnection> connection_;

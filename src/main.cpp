@@ -1,0 +1,115 @@
+// The cindervault program: with a command, the command line; without one, the resident program.
+#include "cli/CliCommands.h"
+#include "cli/CliOptions.h"
+#include "cli/Doctor.h"
+#include "menu/AccessibilityService.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/JsonPreferenceStore.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/qt/SystemClock.h"
+#include "search/UsageTracker.h"
+#include "settings/Preferences.h"
+#include "util/Threads.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QThreadPool>
+
+#include <cstdio>
+
+using namespace cv;
+
+namespace {
+
+// Runs `work` on a worker thread while the main thread keeps its event loop; returns work's exit status.
+int runOffMainThread(QCoreApplication& application, std::function<int()> work) {
+    QPointer<QCoreApplication> guard(&application);
+    runInBackground([guard, work = std::move(work)] {
+        const int code = work();
+        runOnMainThread(guard, [code] { QCoreApplication::exit(code); });
+    });
+    const int code = QCoreApplication::exec();
+    QThreadPool::globalInstance()->waitForDone();
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("cindervault"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CINDERVAULT_VERSION));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    const auto parsed = cli::parseOptions(QCoreApplication::arguments().mid(1));
+    if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
+        err << "cindervault: " << usage->message << "\nTry 'cindervault --help'.\n";
+        return cli::ExitCode::usageError;
+    }
+    const cli::Options& options = std::get<cli::Options>(parsed);
+    switch (options.command) {
+        case cli::Command::Help:
+            out << cli::usageText();
+            return cli::ExitCode::success;
+        case cli::Command::Version:
+            out << "cindervault " << QCoreApplication::applicationVersion() << '\n';
+            return cli::ExitCode::success;
+        case cli::Command::Resident:
+            err << "cindervault: the resident program is not part of this build yet; see 'cindervault --help' "
+                   "for the commands.\n";
+            return cli::ExitCode::usageError;
+        case cli::Command::Doctor:
+            return runOffMainThread(application, [&out] {
+                const int code = cli::Doctor::run(out);
+                out.flush();
+                return code;
+            });
+        default:
+            break;
+    }
+
+    AtspiAccessibility accessibility;
+    X11Workspace workspace;
+    SystemClock clock;
+    JsonPreferenceStore store;
+    Preferences preferences(store);
+    UsageTracker usage(preferences);
+    // Applications are named as the accessibility bus names them, else by their windows.
+    workspace.setNameForPid([&accessibility](pid_t pid) -> std::optional<QString> {
+        for (const auto& registered : accessibility.registeredApplications()) {
+            if (registered.pid == pid && !registered.name.isEmpty()) {
+                return registered.name;
+            }
+        }
+        return std::nullopt;
+    });
+    AccessibilityService menus(accessibility, workspace, clock);
+    cli::CliServices services{
+        accessibility,
+        workspace,
+        menus,
+        usage,
+        [&accessibility, &workspace] {
+            QList<RunningApplication> applications;
+            for (const auto& registered : accessibility.registeredApplications()) {
+                RunningApplication app = workspace.applicationWithProcess(registered.pid)
+                                             .value_or(RunningApplication{registered.pid, {}, {}});
+                if (!registered.name.isEmpty()) {
+                    app.localizedName = registered.name;
+                }
+                applications.append(app);
+            }
+            return applications;
+        },
+        [&application](const std::function<void()>& work) {
+            QMetaObject::invokeMethod(&application, work, Qt::BlockingQueuedConnection);
+        },
+    };
+    return runOffMainThread(application, [&] {
+        const int code = cli::runCommand(options, services, out, err);
+        out.flush();
+        err.flush();
+        return code;
+    });
+}
