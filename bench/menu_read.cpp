@@ -26,7 +26,8 @@ public:
 };
 
 // Starts a program and waits until it has registered on the accessibility bus.
-std::unique_ptr<QProcess> launch(AtspiAccessibility& accessibility, const QString& program, const QStringList& arguments) {
+std::unique_ptr<QProcess> launch(AtspiAccessibility& accessibility, const QString& program,
+                                 const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
     process->start(program, arguments);
     if (!process->waitForStarted(5000)) {
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
         QString program;
         QStringList arguments;
     };
-    const QString fixture = qEnvironmentVariable("CINDERVAULT_FIXTURE", QStringLiteral(CINDERVAULT_FIXTURE_PATH));
+    const QString fixture =
+        qEnvironmentVariable("CINDERVAULT_FIXTURE", QStringLiteral(CINDERVAULT_FIXTURE_PATH));
     const Target targets[] = {
         {"qt_fixture_2000", fixture, {QStringLiteral("--items"), QStringLiteral("2000")}},
         {"mousepad", QStringLiteral("mousepad"), {}},

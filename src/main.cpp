@@ -56,7 +56,8 @@ int main(int argc, char* argv[]) {
             out << "cindervault " << QCoreApplication::applicationVersion() << '\n';
             return cli::ExitCode::success;
         case cli::Command::Resident:
-            err << "cindervault: the resident program is not part of this build yet; see 'cindervault --help' "
+            err << "cindervault: the resident program is not part of this build yet; see 'cindervault "
+                   "--help' "
                    "for the commands.\n";
             return cli::ExitCode::usageError;
         case cli::Command::Doctor:

@@ -95,8 +95,10 @@ std::variant<RunningApplication, int> targetApplication(const Options& options, 
             return app;
         }
     }
-    err << (options.pid ? QStringLiteral("cindervault: no accessible application with process id %1\n").arg(*options.pid)
-                        : QStringLiteral("cindervault: no accessible application named \"%1\"\n").arg(*options.appName));
+    err << (options.pid ? QStringLiteral("cindervault: no accessible application with process id %1\n")
+                              .arg(*options.pid)
+                        : QStringLiteral("cindervault: no accessible application named \"%1\"\n")
+                              .arg(*options.appName));
     return ExitCode::noSuchApplication;
 }
 

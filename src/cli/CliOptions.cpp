@@ -12,8 +12,8 @@ struct CommandSpec {
 };
 
 const CommandSpec commands[] = {
-    {"menus", Command::Menus, false, true},  {"search", Command::Search, true, true},
-    {"run", Command::Run, true, true},       {"doctor", Command::Doctor, false, false},
+    {"menus", Command::Menus, false, true}, {"search", Command::Search, true, true},
+    {"run", Command::Run, true, true},      {"doctor", Command::Doctor, false, false},
     {"help", Command::Help, false, false},
 };
 
@@ -113,8 +113,9 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {
         return options;
     }
     if (spec->takesArgument != (positional.size() == 1) || positional.size() > 1) {
-        return UsageError{spec->takesArgument ? QStringLiteral("%1 needs one argument").arg(QLatin1String(spec->name))
-                                              : QStringLiteral("%1 takes no argument").arg(QLatin1String(spec->name))};
+        return UsageError{spec->takesArgument
+                              ? QStringLiteral("%1 needs one argument").arg(QLatin1String(spec->name))
+                              : QStringLiteral("%1 takes no argument").arg(QLatin1String(spec->name))};
     }
     if (!spec->takesTarget && (options.appName || options.pid)) {
         return UsageError{QStringLiteral("%1 takes no --app or --pid").arg(QLatin1String(spec->name))};

@@ -25,8 +25,8 @@ struct Options {
     std::optional<QString> appName;  // --app
     std::optional<pid_t> pid;        // --pid
     bool json = false;
-    std::optional<int> limit;        // --limit, search only
-    QString argument;                // the query of search, the path of run
+    std::optional<int> limit;  // --limit, search only
+    QString argument;          // the query of search, the path of run
 };
 
 struct UsageError {

@@ -44,14 +44,18 @@ int Doctor::run(QTextStream& out) {
     bool readable = false;
     if (address) {
         const std::optional<bool> enabled = atspi::AtspiBus::isEnabled();
-        report(out, enabled.value_or(false), QStringLiteral("desktop accessibility support is on (IsEnabled)"),
-               QStringLiteral("turn on accessibility in the desktop settings, or run gsettings set "
-                              "org.gnome.desktop.interface toolkit-accessibility true; applications started "
-                              "before need a restart to be seen (Qt ones also with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)"));
+        report(
+            out, enabled.value_or(false), QStringLiteral("desktop accessibility support is on (IsEnabled)"),
+            QStringLiteral(
+                "turn on accessibility in the desktop settings, or run gsettings set "
+                "org.gnome.desktop.interface toolkit-accessibility true; applications started "
+                "before need a restart to be seen (Qt ones also with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)"));
         AtspiAccessibility accessibility;
-        const QList<AtspiAccessibility::RegisteredApplication> applications = accessibility.registeredApplications();
+        const QList<AtspiAccessibility::RegisteredApplication> applications =
+            accessibility.registeredApplications();
         readable = !applications.isEmpty() && accessibility.isProcessTrusted();
-        report(out, !applications.isEmpty(), QStringLiteral("%1 registered applications").arg(applications.size()),
+        report(out, !applications.isEmpty(),
+               QStringLiteral("%1 registered applications").arg(applications.size()),
                QStringLiteral("start an application with menus; GTK ones register always, Qt ones only with "
                               "accessibility on when they start"));
         for (const auto& app : applications) {

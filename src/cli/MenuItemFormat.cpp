@@ -33,7 +33,8 @@ QByteArray formatJson(const QList<PrintedItem>& items) {
         QJsonObject object{
             {QStringLiteral("title"), item.title},
             {QStringLiteral("path"), QJsonArray::fromStringList(item.menuPath)},
-            {QStringLiteral("shortcut"), item.shortcut ? QJsonValue(*item.shortcut) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("shortcut"),
+             item.shortcut ? QJsonValue(*item.shortcut) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("enabled"), item.isEnabled},
             {QStringLiteral("app"), item.appName},
             {QStringLiteral("bundleId"),

@@ -17,9 +17,8 @@ using namespace cv::testing;
 namespace {
 
 const MenuItem* findItem(const QList<MenuItem>& items, const QString& pathKey) {
-    const auto found = std::find_if(items.begin(), items.end(), [&](const MenuItem& item) {
-        return item.pathKey() == pathKey;
-    });
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&](const MenuItem& item) { return item.pathKey() == pathKey; });
     return found == items.end() ? nullptr : &*found;
 }
 

@@ -1,5 +1,5 @@
-// X11Workspace against real GTK applications in a private X session (scripts/headless-session): a window manager
-// first, then none. The functions run in order; the last one ends the window manager.
+// X11Workspace against real GTK applications in a private X session (scripts/headless-session): a window
+// manager first, then none. The functions run in order; the last one ends the window manager.
 #include "platform/linux/X11Workspace.h"
 
 #include <QProcess>
@@ -161,7 +161,8 @@ private:
 };
 
 void X11WorkspaceTest::initTestCase() {
-    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "run inside a private X session (scripts/headless-session)");
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"),
+             "run inside a private X session (scripts/headless-session)");
     QVERIFY2(windowManagerRunning(), "the session needs a window manager");
     QVERIFY(home_.isValid());
     // The applications keep their settings in a scratch home and stay off the accessibility bus.

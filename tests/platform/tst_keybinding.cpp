@@ -19,31 +19,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");  // empty: no shortcut
         const Toolkit gtk = Toolkit::Gtk;
         const Toolkit qt = Toolkit::Qt;
-        QTest::newRow("gtk primary") << "q;<Alt>f:q;<Primary>q" << gtk << "Quit" << "Ctrl+Q";
-        QTest::newRow("gtk shift delete") << "l;<Alt>e:l;<Primary><Shift>Delete" << gtk << "Clear" << "Ctrl+Shift+Delete";
-        QTest::newRow("gtk no path") << "n;;<Primary>n" << gtk << "New" << "Ctrl+N";
-        QTest::newRow("gtk top-level menu") << "<Alt>f;<Alt>f;" << gtk << "File" << "";
-        QTest::newRow("gtk F5 alone") << ";;F5" << gtk << "Refresh" << "F5";
-        QTest::newRow("gtk comma") << ";;<Primary>comma" << gtk << "Preferences" << "Ctrl+,";
-        QTest::newRow("gtk control spelled out") << ";;<Control><Alt>p" << gtk << "Print" << "Ctrl+Alt+P";
-        QTest::newRow("gtk super") << ";;<Super>l" << gtk << "Lock" << "Super+L";
-        QTest::newRow("gtk page down") << ";;<Primary>Page_Down" << gtk << "Next Tab" << "Ctrl+Page Down";
-        QTest::newRow("gtk plus") << ";;<Primary>plus" << gtk << "Zoom In" << "Ctrl++";
-        QTest::newRow("gtk unknown keysym") << ";;<Primary>NoSuchKey" << gtk << "X" << "";
-        QTest::newRow("gtk mnemonic only") << "q" << gtk << "Quit" << "";
-        QTest::newRow("libreoffice inner bar") << "b;<Alt>oxb;<Control>b" << gtk << "Bold" << "Ctrl+B";
-        QTest::newRow("qt ctrl") << "Ctrl+N" << qt << "New" << "Ctrl+N";
-        QTest::newRow("qt ctrl shift") << "Ctrl+Shift+Q" << qt << "Quit" << "Ctrl+Shift+Q";
-        QTest::newRow("qt ctrl alt") << "Ctrl+Alt+P" << qt << "Print" << "Ctrl+Alt+P";
-        QTest::newRow("qt delete") << "Del" << qt << "Delete" << "Delete";
-        QTest::newRow("qt function key") << "Ctrl+Shift+F11" << qt << "Full Screen" << "Ctrl+Shift+F11";
-        QTest::newRow("qt plus key") << "Ctrl++" << qt << "Zoom In" << "Ctrl++";
-        QTest::newRow("qt meta") << "Meta+E" << qt << "Emoji" << "Super+E";
-        QTest::newRow("qt mnemonic") << "Alt+M" << qt << "Mnemonic Only" << "";
-        QTest::newRow("qt alt shortcut not in title") << "Alt+X" << qt << "Close" << "Alt+X";
-        QTest::newRow("qt multi-key takes the first") << "Ctrl+K, Ctrl+C" << qt << "Comment" << "Ctrl+K";
-        QTest::newRow("qt unknown modifier") << "Hyper+X" << qt << "X" << "";
-        QTest::newRow("empty") << "" << qt << "X" << "";
+        QTest::newRow("gtk primary") << "q;<Alt>f:q;<Primary>q" << gtk << "Quit"
+                                     << "Ctrl+Q";
+        QTest::newRow("gtk shift delete") << "l;<Alt>e:l;<Primary><Shift>Delete" << gtk << "Clear"
+                                          << "Ctrl+Shift+Delete";
+        QTest::newRow("gtk no path") << "n;;<Primary>n" << gtk << "New"
+                                     << "Ctrl+N";
+        QTest::newRow("gtk top-level menu") << "<Alt>f;<Alt>f;" << gtk << "File"
+                                            << "";
+        QTest::newRow("gtk F5 alone") << ";;F5" << gtk << "Refresh"
+                                      << "F5";
+        QTest::newRow("gtk comma") << ";;<Primary>comma" << gtk << "Preferences"
+                                   << "Ctrl+,";
+        QTest::newRow("gtk control spelled out") << ";;<Control><Alt>p" << gtk << "Print"
+                                                 << "Ctrl+Alt+P";
+        QTest::newRow("gtk super") << ";;<Super>l" << gtk << "Lock"
+                                   << "Super+L";
+        QTest::newRow("gtk page down") << ";;<Primary>Page_Down" << gtk << "Next Tab"
+                                       << "Ctrl+Page Down";
+        QTest::newRow("gtk plus") << ";;<Primary>plus" << gtk << "Zoom In"
+                                  << "Ctrl++";
+        QTest::newRow("gtk unknown keysym") << ";;<Primary>NoSuchKey" << gtk << "X"
+                                            << "";
+        QTest::newRow("gtk mnemonic only") << "q" << gtk << "Quit"
+                                           << "";
+        QTest::newRow("libreoffice inner bar") << "b;<Alt>oxb;<Control>b" << gtk << "Bold"
+                                               << "Ctrl+B";
+        QTest::newRow("qt ctrl") << "Ctrl+N" << qt << "New"
+                                 << "Ctrl+N";
+        QTest::newRow("qt ctrl shift") << "Ctrl+Shift+Q" << qt << "Quit"
+                                       << "Ctrl+Shift+Q";
+        QTest::newRow("qt ctrl alt") << "Ctrl+Alt+P" << qt << "Print"
+                                     << "Ctrl+Alt+P";
+        QTest::newRow("qt delete") << "Del" << qt << "Delete"
+                                   << "Delete";
+        QTest::newRow("qt function key") << "Ctrl+Shift+F11" << qt << "Full Screen"
+                                         << "Ctrl+Shift+F11";
+        QTest::newRow("qt plus key") << "Ctrl++" << qt << "Zoom In"
+                                     << "Ctrl++";
+        QTest::newRow("qt meta") << "Meta+E" << qt << "Emoji"
+                                 << "Super+E";
+        QTest::newRow("qt mnemonic") << "Alt+M" << qt << "Mnemonic Only"
+                                     << "";
+        QTest::newRow("qt alt shortcut not in title") << "Alt+X" << qt << "Close"
+                                                      << "Alt+X";
+        QTest::newRow("qt multi-key takes the first") << "Ctrl+K, Ctrl+C" << qt << "Comment"
+                                                      << "Ctrl+K";
+        QTest::newRow("qt unknown modifier") << "Hyper+X" << qt << "X"
+                                             << "";
+        QTest::newRow("empty") << "" << qt << "X"
+                               << "";
     }
     void parses() {
         QFETCH(QString, binding);
@@ -56,14 +81,15 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(parsed);
-        const QString shown = parsed->virtualKey
-                                  ? shortcutText(*parsed->virtualKey, parsed->modifiers, ShortcutStyle::Desktop)
-                                  : shortcutText(parsed->character, parsed->modifiers, ShortcutStyle::Desktop);
+        const QString shown =
+            parsed->virtualKey ? shortcutText(*parsed->virtualKey, parsed->modifiers, ShortcutStyle::Desktop)
+                               : shortcutText(parsed->character, parsed->modifiers, ShortcutStyle::Desktop);
         QCOMPARE(shown, text);
     }
 
     void modifierBitsKeepTheCanonicalMapping() {
-        // Ctrl is the Command position (its "no Command" bit clear), Super the Control bit, Alt the Option bit.
+        // Ctrl is the Command position (its "no Command" bit clear), Super the Control bit, Alt the Option
+        // bit.
         QCOMPARE(parseKeyBinding(";;<Primary><Shift><Alt><Super>a", Toolkit::Gtk, {})->modifiers, 1 | 2 | 4);
         QCOMPARE(parseKeyBinding(";;a", Toolkit::Gtk, {})->modifiers, 8);
         QCOMPARE(parseKeyBinding(";;F5", Toolkit::Gtk, {})->virtualKey, 96);

@@ -23,10 +23,16 @@ bool onMainThread() {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-const AtspiElement& atspiElement(const ElementRef& element) { return static_cast<const AtspiElement&>(*element); }
+const AtspiElement& atspiElement(const ElementRef& element) {
+    return static_cast<const AtspiElement&>(*element);
+}
 
-AttributeRead success(AXValue value) { return {AXError::Success, std::move(value)}; }
-AttributeRead failure(AXError error = AXError::Failure) { return {error, {}}; }
+AttributeRead success(AXValue value) {
+    return {AXError::Success, std::move(value)};
+}
+AttributeRead failure(AXError error = AXError::Failure) {
+    return {error, {}};
+}
 
 // One call, waited for with the short timeout.
 QDBusMessage callNow(QDBusConnection& connection, const QDBusMessage& message) {
@@ -65,7 +71,9 @@ AttributeRead shortcutAttribute(const std::optional<KeyBinding>& binding, AXAttr
 
 }  // namespace
 
-AtspiAccessibility::AtspiAccessibility(ReadMode mode) : mode_(mode) { registerTypes(); }
+AtspiAccessibility::AtspiAccessibility(ReadMode mode) : mode_(mode) {
+    registerTypes();
+}
 
 std::optional<QDBusConnection> AtspiAccessibility::connection() {
     return AtspiBus::connection(onMainThread() ? QStringLiteral("cindervault-a11y-main")
@@ -82,7 +90,9 @@ bool AtspiAccessibility::isProcessTrusted() {
     return !registeredApplications().isEmpty();
 }
 
-void AtspiAccessibility::requestTrust() { AtspiBus::enable(); }
+void AtspiAccessibility::requestTrust() {
+    AtspiBus::enable();
+}
 
 QList<AtspiAccessibility::RegisteredApplication> AtspiAccessibility::registeredApplications() {
     std::optional<QDBusConnection> bus = connection();
@@ -118,8 +128,9 @@ QList<AtspiAccessibility::RegisteredApplication> AtspiAccessibility::registeredA
                               pidByService_.insert(app.ref.service, app.pid);
                           });
         }
-        pipeline.call(propertyCall(app.ref, accessibleInterface, QStringLiteral("Name")),
-                      [&app](const QDBusMessage& reply) { app.name = replyValue<QString>(reply).value_or(QString()); });
+        pipeline.call(
+            propertyCall(app.ref, accessibleInterface, QStringLiteral("Name")),
+            [&app](const QDBusMessage& reply) { app.name = replyValue<QString>(reply).value_or(QString()); });
     }
     pipeline.run(QDeadlineTimer(readDeadline));
     return applications;
@@ -140,7 +151,8 @@ AttributeRead AtspiAccessibility::copyAttributeValue(const ElementRef& element, 
     }
     const AtspiElement& target = atspiElement(element);
     if (target.kind == AtspiElement::Kind::Application) {
-        return attribute == AXAttribute::MenuBar ? readMenuBar(element) : failure(AXError::AttributeUnsupported);
+        return attribute == AXAttribute::MenuBar ? readMenuBar(element)
+                                                 : failure(AXError::AttributeUnsupported);
     }
     if (target.node()) {
         return readFromTree(element, attribute);
@@ -161,7 +173,8 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
     if (!tree) {
         return failure(AXError::NoValue);
     }
-    auto menuBar = std::make_shared<AtspiElement>(AtspiElement::Kind::Object, tree->nodes.front().ref, tree->toolkit);
+    auto menuBar =
+        std::make_shared<AtspiElement>(AtspiElement::Kind::Object, tree->nodes.front().ref, tree->toolkit);
     menuBar->ownedTree = tree;
     menuBar->tree = tree;
     menuBar->index = 0;
@@ -182,8 +195,8 @@ AttributeRead AtspiAccessibility::readFromTree(const ElementRef& element, AXAttr
             }
             QList<ElementRef> children;
             for (int childIndex : node.children) {
-                auto child = std::make_shared<AtspiElement>(AtspiElement::Kind::Object,
-                                                            tree->nodes[size_t(childIndex)].ref, tree->toolkit);
+                auto child = std::make_shared<AtspiElement>(
+                    AtspiElement::Kind::Object, tree->nodes[size_t(childIndex)].ref, tree->toolkit);
                 child->tree = tree;
                 child->index = childIndex;
                 children.append(child);
@@ -221,7 +234,8 @@ AttributeRead AtspiAccessibility::readLive(const ElementRef& element, AXAttribut
             return states ? success(isEnabledState(*states)) : failure(errorOf(reply));
         }
         case AXAttribute::Title: {
-            const QDBusMessage reply = read(propertyCall(target.ref, accessibleInterface, QStringLiteral("Name")));
+            const QDBusMessage reply =
+                read(propertyCall(target.ref, accessibleInterface, QStringLiteral("Name")));
             const auto name = replyValue<QString>(reply);
             return name ? success(name->trimmed()) : failure(errorOf(reply));
         }
@@ -231,8 +245,8 @@ AttributeRead AtspiAccessibility::readLive(const ElementRef& element, AXAttribut
             if (!role) {
                 return failure(errorOf(roleReply));
             }
-            const auto name =
-                replyValue<QString>(read(propertyCall(target.ref, accessibleInterface, QStringLiteral("Name"))));
+            const auto name = replyValue<QString>(
+                read(propertyCall(target.ref, accessibleInterface, QStringLiteral("Name"))));
             return success(roleName(*role, name.value_or(QString()).trimmed()));
         }
         case AXAttribute::Children: {
@@ -244,7 +258,8 @@ AttributeRead AtspiAccessibility::readLive(const ElementRef& element, AXAttribut
             QList<ElementRef> children;
             for (const ObjectRef& ref : *refs) {
                 if (!ref.isNull()) {
-                    children.append(std::make_shared<AtspiElement>(AtspiElement::Kind::Object, ref, target.toolkit));
+                    children.append(
+                        std::make_shared<AtspiElement>(AtspiElement::Kind::Object, ref, target.toolkit));
                 }
             }
             return success(children);
@@ -252,8 +267,9 @@ AttributeRead AtspiAccessibility::readLive(const ElementRef& element, AXAttribut
         case AXAttribute::MenuItemCmdModifiers:
         case AXAttribute::MenuItemCmdChar:
         case AXAttribute::MenuItemCmdVirtualKey: {
-            const auto binding = replyValue<QString>(read(CallPipeline::methodCall(
-                target.ref.service, target.ref.path.path(), actionInterface, QStringLiteral("GetKeyBinding"), {0})));
+            const auto binding = replyValue<QString>(
+                read(CallPipeline::methodCall(target.ref.service, target.ref.path.path(), actionInterface,
+                                              QStringLiteral("GetKeyBinding"), {0})));
             const auto title = copyAttributeValue(element, AXAttribute::Title);
             return shortcutAttribute(parseKeyBinding(binding.value_or(QString()), target.toolkit,
                                                      title.as<QString>() ? *title.as<QString>() : QString()),
@@ -273,8 +289,8 @@ AXError AtspiAccessibility::performAction(const ElementRef& element, AXAction) {
     const AtspiElement& target = atspiElement(element);
     // Sent without waiting: the answer means nothing (true for insensitive items too), and an application
     // that opens a modal dialog does not send it until the dialog closes.
-    const QDBusMessage press = CallPipeline::methodCall(target.ref.service, target.ref.path.path(), actionInterface,
-                                                        QStringLiteral("DoAction"), {0});
+    const QDBusMessage press = CallPipeline::methodCall(target.ref.service, target.ref.path.path(),
+                                                        actionInterface, QStringLiteral("DoAction"), {0});
     return bus->send(press) ? AXError::Success : AXError::Failure;
 }
 

@@ -63,7 +63,8 @@ std::optional<bool> AtspiBus::isEnabled(std::chrono::milliseconds timeout) {
     if (!session.isConnected()) {
         return std::nullopt;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, propertiesInterface, QStringLiteral("Get"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(busService, busPath, propertiesInterface, QStringLiteral("Get"));
     call << statusInterface << QStringLiteral("IsEnabled");
     const QDBusReply<QDBusVariant> reply = session.call(call, QDBus::Block, int(timeout.count()));
     if (!reply.isValid()) {
@@ -73,7 +74,8 @@ std::optional<bool> AtspiBus::isEnabled(std::chrono::milliseconds timeout) {
 }
 
 void AtspiBus::enable() {
-    QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, propertiesInterface, QStringLiteral("Set"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(busService, busPath, propertiesInterface, QStringLiteral("Set"));
     call << statusInterface << QStringLiteral("IsEnabled") << QVariant::fromValue(QDBusVariant(true));
     QDBusConnection::sessionBus().send(call);
 }

@@ -13,7 +13,8 @@ class AtspiBus {
 public:
     // The bus address; none when the session bus or the accessibility launcher does not answer in time.
     // Blocks for at most `timeout`.
-    static std::optional<QString> address(std::chrono::milliseconds timeout = std::chrono::milliseconds(1500));
+    static std::optional<QString> address(
+        std::chrono::milliseconds timeout = std::chrono::milliseconds(1500));
 
     // A connection to the accessibility bus under `name`, made on first use and shared afterwards by
     // everyone asking for that name (any thread). None when the bus cannot be reached.

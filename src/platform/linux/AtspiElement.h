@@ -15,7 +15,8 @@ class AtspiElement : public AccessibleElement {
 public:
     enum class Kind { Application, Object };
 
-    AtspiElement(Kind kind, ObjectRef ref, Toolkit toolkit) : kind(kind), ref(std::move(ref)), toolkit(toolkit) {}
+    AtspiElement(Kind kind, ObjectRef ref, Toolkit toolkit)
+        : kind(kind), ref(std::move(ref)), toolkit(toolkit) {}
 
     QByteArray identity() const override { return ref.identity(); }
 

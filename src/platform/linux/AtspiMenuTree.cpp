@@ -39,8 +39,8 @@ Toolkit toolkitNamed(const QString& toolkitName) {
     return Toolkit::Other;
 }
 
-std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& application, QDeadlineTimer deadline,
-                                                          Toolkit* toolkit) {
+std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& application,
+                                                          QDeadlineTimer deadline, Toolkit* toolkit) {
     CallPipeline pipeline(connection_, limits_);
     pipeline.call(propertyCall(application, applicationInterface, QStringLiteral("ToolkitName")),
                   [toolkit](const QDBusMessage& reply) {
@@ -59,12 +59,14 @@ std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& appli
     for (int depth = 0; depth < menuBarSearchDepth && !level.empty(); ++depth) {
         for (size_t i = 0; i < level.size(); ++i) {
             if (depth > 0) {
-                pipeline.call(accessibleCall(level[i].ref, QStringLiteral("GetRole")),
-                              [&level, i](const QDBusMessage& reply) { level[i].role = replyValue<quint32>(reply); });
+                pipeline.call(
+                    accessibleCall(level[i].ref, QStringLiteral("GetRole")),
+                    [&level, i](const QDBusMessage& reply) { level[i].role = replyValue<quint32>(reply); });
             }
             pipeline.call(accessibleCall(level[i].ref, QStringLiteral("GetChildren")),
                           [&level, i](const QDBusMessage& reply) {
-                              level[i].children = replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
+                              level[i].children =
+                                  replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
                           });
         }
         if (!pipeline.run(deadline)) {
@@ -107,26 +109,31 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application
     std::function<void(int)> readNode = [&](int index) {
         const ObjectRef ref = nodes[size_t(index)].ref;
         if (index > 0) {
-            pipeline.call(accessibleCall(ref, QStringLiteral("GetRole")), [&, index](const QDBusMessage& reply) {
-                nodes[size_t(index)].role = replyValue<quint32>(reply);
-            });
+            pipeline.call(accessibleCall(ref, QStringLiteral("GetRole")),
+                          [&, index](const QDBusMessage& reply) {
+                              nodes[size_t(index)].role = replyValue<quint32>(reply);
+                          });
             pipeline.call(propertyCall(ref, accessibleInterface, QStringLiteral("Name")),
                           [&, index](const QDBusMessage& reply) {
                               if (const auto name = replyValue<QString>(reply)) {
                                   nodes[size_t(index)].name = name->trimmed();
                               }
                           });
-            pipeline.call(accessibleCall(ref, QStringLiteral("GetState")), [&, index](const QDBusMessage& reply) {
-                nodes[size_t(index)].states = replyValue<QList<quint32>>(reply);
-            });
+            pipeline.call(accessibleCall(ref, QStringLiteral("GetState")),
+                          [&, index](const QDBusMessage& reply) {
+                              nodes[size_t(index)].states = replyValue<QList<quint32>>(reply);
+                          });
             pipeline.call(CallPipeline::methodCall(ref.service, ref.path.path(), actionInterface,
                                                    QStringLiteral("GetKeyBinding"), {0}),
                           [&, index](const QDBusMessage& reply) {
-                              nodes[size_t(index)].keyBindingText = replyValue<QString>(reply).value_or(QString());
+                              nodes[size_t(index)].keyBindingText =
+                                  replyValue<QString>(reply).value_or(QString());
                           });
         }
-        pipeline.call(accessibleCall(ref, QStringLiteral("GetChildren")), [&, index](const QDBusMessage& reply) {
-            const QList<ObjectRef> children = replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
+        pipeline.call(accessibleCall(ref, QStringLiteral("GetChildren")), [&,
+                                                                           index](const QDBusMessage& reply) {
+            const QList<ObjectRef> children =
+                replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
             nodes[size_t(index)].childrenRead = isReply(reply);
             const int depth = depthOf[size_t(index)] + 1;
             if (depth > maximumDepth) {

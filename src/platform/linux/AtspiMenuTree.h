@@ -16,13 +16,13 @@ namespace cv::atspi {
 // One object of a menu tree as read in one go.
 struct MenuNode {
     ObjectRef ref;
-    std::optional<quint32> role;            // none when the read failed
-    std::optional<QString> name;            // trimmed
+    std::optional<quint32> role;  // none when the read failed
+    std::optional<QString> name;  // trimmed
     std::optional<QList<quint32>> states;
     std::optional<KeyBinding> binding;
-    std::vector<int> children;              // indices into MenuTree::nodes, in order
+    std::vector<int> children;  // indices into MenuTree::nodes, in order
     bool childrenRead = false;
-    QString keyBindingText;                 // raw, until parsed
+    QString keyBindingText;  // raw, until parsed
 };
 
 // A menu bar and everything below it, read with all calls in flight at once. nodes[0] is the menu bar.
@@ -40,13 +40,15 @@ public:
     static constexpr int maximumNodes = 50000;
     static constexpr int menuBarSearchDepth = 8;
 
-    AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits) : connection_(connection), limits_(limits) {}
+    AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits)
+        : connection_(connection), limits_(limits) {}
 
     // None when the application has no menu bar or does not answer in time.
     std::shared_ptr<MenuTree> read(const ObjectRef& application, QDeadlineTimer deadline);
 
     // The first menu bar in breadth-first order, and the application's toolkit.
-    std::optional<ObjectRef> findMenuBar(const ObjectRef& application, QDeadlineTimer deadline, Toolkit* toolkit);
+    std::optional<ObjectRef> findMenuBar(const ObjectRef& application, QDeadlineTimer deadline,
+                                         Toolkit* toolkit);
 
 private:
     QDBusConnection connection_;

@@ -35,7 +35,8 @@ std::optional<T> replyValue(const QDBusMessage& reply) {
     return value.value<T>();
 }
 
-inline QDBusMessage accessibleCall(const ObjectRef& ref, const QString& method, const QVariantList& arguments = {}) {
+inline QDBusMessage accessibleCall(const ObjectRef& ref, const QString& method,
+                                   const QVariantList& arguments = {}) {
     return CallPipeline::methodCall(ref.service, ref.path.path(), accessibleInterface, method, arguments);
 }
 

@@ -31,8 +31,8 @@ void CallPipeline::dispatch() {
         Queued next = std::move(queue_.front());
         queue_.pop_front();
         ++inFlight_;
-        auto* watcher =
-            new QDBusPendingCallWatcher(connection_.asyncCall(next.message, int(limits_.callTimeout.count())), this);
+        auto* watcher = new QDBusPendingCallWatcher(
+            connection_.asyncCall(next.message, int(limits_.callTimeout.count())), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
                 [this, watcher, handler = std::move(next.handler)] {
                     watcher->deleteLater();

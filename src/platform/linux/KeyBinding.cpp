@@ -18,23 +18,28 @@ constexpr qint64 noCommandBit = 8;
 const QHash<QString, int>& virtualKeysByName() {
     static const QHash<QString, int> keys = [] {
         QHash<QString, int> k = {
-            {QStringLiteral("Return"), 36},    {QStringLiteral("KP_Enter"), 36}, {QStringLiteral("Enter"), 36},
-            {QStringLiteral("Tab"), 48},       {QStringLiteral("ISO_Left_Tab"), 48},
-            {QStringLiteral("Backtab"), 48},   {QStringLiteral("space"), 49},    {QStringLiteral("Space"), 49},
-            {QStringLiteral("BackSpace"), 51}, {QStringLiteral("Backspace"), 51},
-            {QStringLiteral("Escape"), 53},    {QStringLiteral("Esc"), 53},      {QStringLiteral("Help"), 114},
-            {QStringLiteral("Home"), 115},     {QStringLiteral("KP_Home"), 115}, {QStringLiteral("Prior"), 116},
-            {QStringLiteral("Page_Up"), 116},  {QStringLiteral("KP_Prior"), 116},
-            {QStringLiteral("KP_Page_Up"), 116}, {QStringLiteral("PgUp"), 116},
-            {QStringLiteral("Delete"), 117},   {QStringLiteral("KP_Delete"), 117}, {QStringLiteral("Del"), 117},
-            {QStringLiteral("End"), 119},      {QStringLiteral("KP_End"), 119},  {QStringLiteral("Next"), 121},
-            {QStringLiteral("Page_Down"), 121}, {QStringLiteral("KP_Next"), 121},
+            {QStringLiteral("Return"), 36},        {QStringLiteral("KP_Enter"), 36},
+            {QStringLiteral("Enter"), 36},         {QStringLiteral("Tab"), 48},
+            {QStringLiteral("ISO_Left_Tab"), 48},  {QStringLiteral("Backtab"), 48},
+            {QStringLiteral("space"), 49},         {QStringLiteral("Space"), 49},
+            {QStringLiteral("BackSpace"), 51},     {QStringLiteral("Backspace"), 51},
+            {QStringLiteral("Escape"), 53},        {QStringLiteral("Esc"), 53},
+            {QStringLiteral("Help"), 114},         {QStringLiteral("Home"), 115},
+            {QStringLiteral("KP_Home"), 115},      {QStringLiteral("Prior"), 116},
+            {QStringLiteral("Page_Up"), 116},      {QStringLiteral("KP_Prior"), 116},
+            {QStringLiteral("KP_Page_Up"), 116},   {QStringLiteral("PgUp"), 116},
+            {QStringLiteral("Delete"), 117},       {QStringLiteral("KP_Delete"), 117},
+            {QStringLiteral("Del"), 117},          {QStringLiteral("End"), 119},
+            {QStringLiteral("KP_End"), 119},       {QStringLiteral("Next"), 121},
+            {QStringLiteral("Page_Down"), 121},    {QStringLiteral("KP_Next"), 121},
             {QStringLiteral("KP_Page_Down"), 121}, {QStringLiteral("PgDown"), 121},
-            {QStringLiteral("Left"), 123},     {QStringLiteral("KP_Left"), 123}, {QStringLiteral("Right"), 124},
-            {QStringLiteral("KP_Right"), 124}, {QStringLiteral("Down"), 125},    {QStringLiteral("KP_Down"), 125},
-            {QStringLiteral("Up"), 126},       {QStringLiteral("KP_Up"), 126},
+            {QStringLiteral("Left"), 123},         {QStringLiteral("KP_Left"), 123},
+            {QStringLiteral("Right"), 124},        {QStringLiteral("KP_Right"), 124},
+            {QStringLiteral("Down"), 125},         {QStringLiteral("KP_Down"), 125},
+            {QStringLiteral("Up"), 126},           {QStringLiteral("KP_Up"), 126},
         };
-        static const int functionKeys[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113};
+        static const int functionKeys[] = {122, 120, 99,  118, 96,  97,  98, 100,
+                                           101, 109, 103, 111, 105, 107, 113};
         for (int i = 0; i < 15; ++i) {
             k.insert(QStringLiteral("F%1").arg(i + 1), functionKeys[i]);
         }

@@ -16,15 +16,17 @@ using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
     const ReplyPtr<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr),
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name),
+                              nullptr),
         &std::free);
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_window_t window,
+                                           xcb_atom_t property) {
     const ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr),
         &std::free);
     if (!reply || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t))) {
         return std::nullopt;
@@ -34,8 +36,9 @@ std::optional<xcb_window_t> windowProperty(xcb_connection_t* connection, xcb_win
 
 QString textProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
     const ReplyPtr<xcb_get_property_reply_t> reply(
-        xcb_get_property_reply(connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-                               nullptr),
+        xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr),
         &std::free);
     if (!reply) {
         return {};
@@ -65,7 +68,8 @@ X11Facts probeX11() {
         &std::free);
     if (version) {
         facts.xinputVersion = QStringLiteral("%1.%2").arg(version->major_version).arg(version->minor_version);
-        facts.xinputSufficient = version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2);
+        facts.xinputSufficient =
+            version->major_version > 2 || (version->major_version == 2 && version->minor_version >= 2);
     }
 
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;

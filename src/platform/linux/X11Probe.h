@@ -8,7 +8,7 @@ namespace cv {
 
 // What the X server offers this program, for the command line's doctor.
 struct X11Facts {
-    QString display;                   // $DISPLAY
+    QString display;  // $DISPLAY
     bool connected = false;
     std::optional<QString> xinputVersion;  // "2.2" and up is what the keyboard watch needs
     bool xinputSufficient = false;
