@@ -88,6 +88,10 @@ int main(int argc, char** argv) {
                                      AtspiAccessibility::ReadMode::Pipelined, pid)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
+        benchmark::RegisterBenchmark((std::string("pipelined_no_cache/") + target.name).c_str(), readMenus,
+                                     AtspiAccessibility::ReadMode::PipelinedWithoutCache, pid)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
         benchmark::RegisterBenchmark((std::string("sequential/") + target.name).c_str(), readMenus,
                                      AtspiAccessibility::ReadMode::Sequential, pid)
             ->Unit(benchmark::kMillisecond)

@@ -90,6 +90,28 @@ private Q_SLOTS:
         QVERIFY(LaunchedApplication::waitFor([] { return windowShown(QStringLiteral("About")); }));
     }
 
+    void toolkitCacheGivesTheSameItemsAsAskingEveryObject() {
+        LaunchedApplication mousepad(QStringLiteral("mousepad"));
+        QVERIFY(LaunchedApplication::waitFor([&] { return registered(mousepad.pid()); }));
+        QTest::qWait(300);
+        QList<QList<MenuItem>> reads;
+        for (const auto mode :
+             {AtspiAccessibility::ReadMode::Pipelined, AtspiAccessibility::ReadMode::PipelinedWithoutCache,
+              AtspiAccessibility::ReadMode::Sequential}) {
+            AtspiAccessibility reader(mode);
+            AccessibilityService service(reader, workspace, clock);
+            reads.append(readMenus(service, mousepad.pid()));
+        }
+        QVERIFY(reads[0].size() > 200);
+        for (const QList<MenuItem>& read : reads) {
+            QCOMPARE(read, reads[0]);  // titles, paths and order
+            for (qsizetype i = 0; i < read.size(); ++i) {
+                QCOMPARE(read[i].shortcut, reads[0][i].shortcut);
+                QCOMPARE(read[i].isEnabled, reads[0][i].isEnabled);
+            }
+        }
+    }
+
     void repeatedReadsComeFromTheCacheForTwoSeconds() {
         LaunchedApplication galculator(QStringLiteral("galculator"));
         QVERIFY(LaunchedApplication::waitFor([&] { return registered(galculator.pid()); }));

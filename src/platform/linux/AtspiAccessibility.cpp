@@ -166,7 +166,8 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
         return failure(AXError::NotTrusted);
     }
     const bool sequential = mode_ == ReadMode::Sequential;
-    AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits);
+    AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits,
+                               mode_ == ReadMode::Pipelined);
     std::shared_ptr<const MenuTree> tree =
         reader.read(atspiElement(application).ref,
                     sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline));

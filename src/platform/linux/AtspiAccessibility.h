@@ -17,7 +17,8 @@ namespace cv {
 class AtspiAccessibility : public Accessibility {
 public:
     enum class ReadMode {
-        Pipelined,   // a menu tree is read in one go, every call in flight at once
+        Pipelined,  // a menu tree is read in one go, every call in flight at once, using the toolkit's cache
+        PipelinedWithoutCache,  // the same, asking every object for everything
         Sequential,  // the same calls one at a time, without a deadline (the baseline of measurements)
     };
 

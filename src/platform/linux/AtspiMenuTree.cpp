@@ -94,41 +94,123 @@ std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& appli
     return std::nullopt;
 }
 
+std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectCache(
+    const ObjectRef& application, QDeadlineTimer deadline) {
+    static const QString signature = QStringLiteral("a((so)(so)(so)iiassusau)");
+    CallPipeline pipeline(connection_, limits_);
+    std::optional<ObjectCache> cache;
+    // The toolkit publishes its cache once some client has asked for the application's own bus.
+    pipeline.call(
+        CallPipeline::methodCall(application.service, application.path.path(), applicationInterface,
+                                 QStringLiteral("GetApplicationBusAddress")),
+        [&](const QDBusMessage&) {
+            pipeline.call(
+                CallPipeline::methodCall(application.service, QStringLiteral("/org/a11y/atspi/cache"),
+                                         QStringLiteral("org.a11y.atspi.Cache"), QStringLiteral("GetItems")),
+                [&](const QDBusMessage& reply) {
+                    if (!isReply(reply) || reply.signature() != signature) {
+                        return;  // not served, or an older shape
+                    }
+                    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+                    ObjectCache objects;
+                    QSet<QByteArray> parents;
+                    argument.beginArray();
+                    while (!argument.atEnd()) {
+                        ObjectRef self, app, parent;
+                        int index = 0, childCount = 0;
+                        QStringList interfaces;
+                        QString name, description;
+                        CachedObject object;
+                        argument.beginStructure();
+                        argument >> self >> app >> parent >> index >> childCount >> interfaces >> name >>
+                            object.role >> description >> object.states;
+                        argument.endStructure();
+                        object.name = name.trimmed();
+                        objects.insert(self.identity(), object);
+                        parents.insert(parent.identity());
+                    }
+                    argument.endArray();
+                    for (const QByteArray& parent : parents) {
+                        if (auto it = objects.find(parent); it != objects.end()) {
+                            it->hasChildren = true;
+                        }
+                    }
+                    cache = std::move(objects);
+                });
+        });
+    pipeline.run(deadline);
+    return cache;
+}
+
 std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application, QDeadlineTimer deadline) {
     auto tree = std::make_shared<MenuTree>();
     const std::optional<ObjectRef> menuBar = findMenuBar(application, deadline, &tree->toolkit);
     if (!menuBar) {
         return nullptr;
     }
+    const std::optional<ObjectCache> cache =
+        useCache_ && tree->toolkit == Toolkit::Gtk ? readObjectCache(application, deadline) : std::nullopt;
     CallPipeline pipeline(connection_, limits_);
     QHash<QByteArray, int> indexOf;
     std::vector<int> depthOf;
     std::vector<MenuNode>& nodes = tree->nodes;
 
-    // Every object's five reads go out together; its children's go out as soon as its children are known.
+    const auto readKeyBinding = [&](int index) {
+        const ObjectRef& ref = nodes[size_t(index)].ref;
+        pipeline.call(CallPipeline::methodCall(ref.service, ref.path.path(), actionInterface,
+                                               QStringLiteral("GetKeyBinding"), {0}),
+                      [&, index](const QDBusMessage& reply) {
+                          nodes[size_t(index)].keyBindingText =
+                              replyValue<QString>(reply).value_or(QString());
+                      });
+    };
+    const auto readDetails = [&](int index) {
+        const ObjectRef& ref = nodes[size_t(index)].ref;
+        pipeline.call(accessibleCall(ref, QStringLiteral("GetRole")), [&, index](const QDBusMessage& reply) {
+            nodes[size_t(index)].role = replyValue<quint32>(reply);
+        });
+        pipeline.call(propertyCall(ref, accessibleInterface, QStringLiteral("Name")),
+                      [&, index](const QDBusMessage& reply) {
+                          if (const auto name = replyValue<QString>(reply)) {
+                              nodes[size_t(index)].name = name->trimmed();
+                          }
+                      });
+        pipeline.call(accessibleCall(ref, QStringLiteral("GetState")), [&, index](const QDBusMessage& reply) {
+            nodes[size_t(index)].states = replyValue<QList<quint32>>(reply);
+        });
+        readKeyBinding(index);
+    };
+    // Takes what the toolkit's cache knows of an object; false when it knows nothing of it.
+    const auto takeFromCache = [&](int index) {
+        if (!cache) {
+            return false;
+        }
+        const auto cached = cache->constFind(nodes[size_t(index)].ref.identity());
+        if (cached == cache->cend()) {
+            return false;
+        }
+        MenuNode& node = nodes[size_t(index)];
+        node.role = cached->role;
+        node.name = cached->name;
+        node.states = cached->states;
+        if (roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
+            readKeyBinding(index);
+        }
+        if (!cached->hasChildren) {
+            node.childrenRead = true;
+        }
+        return true;
+    };
+
+    // Every object's reads go out together; its children's go out as soon as its children are known. What the
+    // toolkit's cache holds is not asked again: then only the order of children and key bindings are read.
     std::function<void(int)> readNode = [&](int index) {
         const ObjectRef ref = nodes[size_t(index)].ref;
-        if (index > 0) {
-            pipeline.call(accessibleCall(ref, QStringLiteral("GetRole")),
-                          [&, index](const QDBusMessage& reply) {
-                              nodes[size_t(index)].role = replyValue<quint32>(reply);
-                          });
-            pipeline.call(propertyCall(ref, accessibleInterface, QStringLiteral("Name")),
-                          [&, index](const QDBusMessage& reply) {
-                              if (const auto name = replyValue<QString>(reply)) {
-                                  nodes[size_t(index)].name = name->trimmed();
-                              }
-                          });
-            pipeline.call(accessibleCall(ref, QStringLiteral("GetState")),
-                          [&, index](const QDBusMessage& reply) {
-                              nodes[size_t(index)].states = replyValue<QList<quint32>>(reply);
-                          });
-            pipeline.call(CallPipeline::methodCall(ref.service, ref.path.path(), actionInterface,
-                                                   QStringLiteral("GetKeyBinding"), {0}),
-                          [&, index](const QDBusMessage& reply) {
-                              nodes[size_t(index)].keyBindingText =
-                                  replyValue<QString>(reply).value_or(QString());
-                          });
+        if (index > 0 && !takeFromCache(index)) {
+            readDetails(index);
+        }
+        if (nodes[size_t(index)].childrenRead) {
+            return;  // a leaf, as the cache says
         }
         pipeline.call(accessibleCall(ref, QStringLiteral("GetChildren")), [&,
                                                                            index](const QDBusMessage& reply) {

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QHash>
 
 #include <memory>
 #include <optional>
@@ -40,8 +41,10 @@ public:
     static constexpr int maximumNodes = 50000;
     static constexpr int menuBarSearchDepth = 8;
 
-    AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits)
-        : connection_(connection), limits_(limits) {}
+    // `useCache`: where the toolkit keeps a cache of its objects (GTK), take roles, names and states from it
+    // in one call and ask each object only for what the cache lacks (children in order, key bindings).
+    AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true)
+        : connection_(connection), limits_(limits), useCache_(useCache) {}
 
     // None when the application has no menu bar or does not answer in time.
     std::shared_ptr<MenuTree> read(const ObjectRef& application, QDeadlineTimer deadline);
@@ -51,8 +54,19 @@ public:
                                          Toolkit* toolkit);
 
 private:
+    struct CachedObject {
+        quint32 role = 0;
+        QString name;
+        QList<quint32> states;
+        bool hasChildren = false;
+    };
+    using ObjectCache = QHash<QByteArray, CachedObject>;  // by identity
+
+    std::optional<ObjectCache> readObjectCache(const ObjectRef& application, QDeadlineTimer deadline);
+
     QDBusConnection connection_;
     CallPipeline::Limits limits_;
+    bool useCache_;
 };
 
 Toolkit toolkitNamed(const QString& toolkitName);
