@@ -164,54 +164,9 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application
                               replyValue<QString>(reply).value_or(QString());
                       });
     };
-    const auto readDetails = [&](int index) {
+    std::function<void(int)> readNode;
+    const std::function<void(int)> readChildren = [&](int index) {
         const ObjectRef& ref = nodes[size_t(index)].ref;
-        pipeline.call(accessibleCall(ref, QStringLiteral("GetRole")), [&, index](const QDBusMessage& reply) {
-            nodes[size_t(index)].role = replyValue<quint32>(reply);
-        });
-        pipeline.call(propertyCall(ref, accessibleInterface, QStringLiteral("Name")),
-                      [&, index](const QDBusMessage& reply) {
-                          if (const auto name = replyValue<QString>(reply)) {
-                              nodes[size_t(index)].name = name->trimmed();
-                          }
-                      });
-        pipeline.call(accessibleCall(ref, QStringLiteral("GetState")), [&, index](const QDBusMessage& reply) {
-            nodes[size_t(index)].states = replyValue<QList<quint32>>(reply);
-        });
-        readKeyBinding(index);
-    };
-    // Takes what the toolkit's cache knows of an object; false when it knows nothing of it.
-    const auto takeFromCache = [&](int index) {
-        if (!cache) {
-            return false;
-        }
-        const auto cached = cache->constFind(nodes[size_t(index)].ref.identity());
-        if (cached == cache->cend()) {
-            return false;
-        }
-        MenuNode& node = nodes[size_t(index)];
-        node.role = cached->role;
-        node.name = cached->name;
-        node.states = cached->states;
-        if (roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
-            readKeyBinding(index);
-        }
-        if (!cached->hasChildren) {
-            node.childrenRead = true;
-        }
-        return true;
-    };
-
-    // Every object's reads go out together; its children's go out as soon as its children are known. What the
-    // toolkit's cache holds is not asked again: then only the order of children and key bindings are read.
-    std::function<void(int)> readNode = [&](int index) {
-        const ObjectRef ref = nodes[size_t(index)].ref;
-        if (index > 0 && !takeFromCache(index)) {
-            readDetails(index);
-        }
-        if (nodes[size_t(index)].childrenRead) {
-            return;  // a leaf, as the cache says
-        }
         pipeline.call(accessibleCall(ref, QStringLiteral("GetChildren")), [&,
                                                                            index](const QDBusMessage& reply) {
             const QList<ObjectRef> children =
@@ -241,6 +196,58 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application
                 readNode(childIndex);
             }
         });
+    };
+    // Role, name, states and key binding, and the children, all at once. (Properties.GetAll would answer name
+    // and child count in one call and spare the children call of a leaf, but it crashes Qt 6.4 applications.)
+    const auto readDetails = [&](int index) {
+        const ObjectRef& ref = nodes[size_t(index)].ref;
+        pipeline.call(accessibleCall(ref, QStringLiteral("GetRole")), [&, index](const QDBusMessage& reply) {
+            nodes[size_t(index)].role = replyValue<quint32>(reply);
+        });
+        pipeline.call(propertyCall(ref, accessibleInterface, QStringLiteral("Name")),
+                      [&, index](const QDBusMessage& reply) {
+                          if (const auto name = replyValue<QString>(reply)) {
+                              nodes[size_t(index)].name = name->trimmed();
+                          }
+                      });
+        pipeline.call(accessibleCall(ref, QStringLiteral("GetState")), [&, index](const QDBusMessage& reply) {
+            nodes[size_t(index)].states = replyValue<QList<quint32>>(reply);
+        });
+        readKeyBinding(index);
+        readChildren(index);
+    };
+    // Takes what the toolkit's cache knows of an object; false when it knows nothing of it.
+    const auto takeFromCache = [&](int index) {
+        if (!cache) {
+            return false;
+        }
+        const auto cached = cache->constFind(nodes[size_t(index)].ref.identity());
+        if (cached == cache->cend()) {
+            return false;
+        }
+        MenuNode& node = nodes[size_t(index)];
+        node.role = cached->role;
+        node.name = cached->name;
+        node.states = cached->states;
+        if (roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
+            readKeyBinding(index);
+        }
+        if (cached->hasChildren) {
+            readChildren(index);
+        } else {
+            node.childrenRead = true;
+        }
+        return true;
+    };
+
+    // Every object's reads go out together; its children's go out as soon as its children are known. What the
+    // toolkit's cache holds is not asked again: then only the order of children and key bindings are read.
+    readNode = [&](int index) {
+        if (index == 0) {
+            readChildren(index);
+        } else if (!takeFromCache(index)) {
+            readDetails(index);
+        }
     };
 
     nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}});
