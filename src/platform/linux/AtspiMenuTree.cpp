@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <limits>
+
 namespace cv::atspi {
 
 namespace {
@@ -126,6 +128,8 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
                             object.role >> description >> object.states;
                         argument.endStructure();
                         object.name = name.trimmed();
+                        object.ref = self;
+                        object.parent = parent.identity();
                         objects.insert(self.identity(), object);
                         parents.insert(parent.identity());
                     }
@@ -142,14 +146,60 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
     return cache;
 }
 
+std::optional<ObjectRef> AtspiMenuTreeReader::menuBarOf(const ObjectCache& cache) {
+    std::optional<ObjectRef> shallowest;
+    int shallowestDepth = std::numeric_limits<int>::max();
+    bool tie = false;
+    for (const CachedObject& object : cache) {
+        if (object.role != Role::menuBar) {
+            continue;
+        }
+        int depth = 0;
+        for (auto parent = cache.constFind(object.parent); parent != cache.cend() && depth < maximumDepth;
+             parent = cache.constFind(parent->parent)) {
+            ++depth;
+        }
+        if (depth < shallowestDepth) {
+            shallowest = object.ref;
+            shallowestDepth = depth;
+            tie = false;
+        } else if (depth == shallowestDepth) {
+            tie = true;
+        }
+    }
+    return tie ? std::nullopt : shallowest;
+}
+
+std::optional<Toolkit> AtspiMenuTreeReader::readToolkit(const ObjectRef& application,
+                                                        QDeadlineTimer deadline) {
+    CallPipeline pipeline(connection_, limits_);
+    std::optional<Toolkit> toolkit;
+    pipeline.call(propertyCall(application, applicationInterface, QStringLiteral("ToolkitName")),
+                  [&toolkit](const QDBusMessage& reply) {
+                      if (const auto name = replyValue<QString>(reply)) {
+                          toolkit = toolkitNamed(*name);
+                      }
+                  });
+    pipeline.run(deadline);
+    return toolkit;
+}
+
 std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application, QDeadlineTimer deadline) {
     auto tree = std::make_shared<MenuTree>();
-    const std::optional<ObjectRef> menuBar = findMenuBar(application, deadline, &tree->toolkit);
+    // Only GTK is asked for its cache: other toolkits are not known to take unfamiliar calls well.
+    std::optional<ObjectCache> cache;
+    std::optional<ObjectRef> menuBar;
+    if (useCache_ && readToolkit(application, deadline) == Toolkit::Gtk) {
+        tree->toolkit = Toolkit::Gtk;
+        cache = readObjectCache(application, deadline);
+        menuBar = cache ? menuBarOf(*cache) : std::nullopt;
+    }
+    if (!menuBar) {
+        menuBar = findMenuBar(application, deadline, &tree->toolkit);
+    }
     if (!menuBar) {
         return nullptr;
     }
-    const std::optional<ObjectCache> cache =
-        useCache_ && tree->toolkit == Toolkit::Gtk ? readObjectCache(application, deadline) : std::nullopt;
     CallPipeline pipeline(connection_, limits_);
     QHash<QByteArray, int> indexOf;
     std::vector<int> depthOf;

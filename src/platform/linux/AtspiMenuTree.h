@@ -55,6 +55,8 @@ public:
 
 private:
     struct CachedObject {
+        ObjectRef ref;
+        QByteArray parent;  // identity
         quint32 role = 0;
         QString name;
         QList<quint32> states;
@@ -63,6 +65,10 @@ private:
     using ObjectCache = QHash<QByteArray, CachedObject>;  // by identity
 
     std::optional<ObjectCache> readObjectCache(const ObjectRef& application, QDeadlineTimer deadline);
+    // The one shallowest menu bar of the cache; none when there is none or two are equally shallow (the
+    // cache does not tell which comes first).
+    static std::optional<ObjectRef> menuBarOf(const ObjectCache& cache);
+    std::optional<Toolkit> readToolkit(const ObjectRef& application, QDeadlineTimer deadline);
 
     QDBusConnection connection_;
     CallPipeline::Limits limits_;
