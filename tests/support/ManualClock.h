@@ -14,11 +14,17 @@ namespace cv::testing {
 class ManualClock : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 12, 17), QTime(10, 54, 55), Qt::UTC))
-        : now_(start) {}
+        : start_(start), now_(start) {}
 
     QDateTime now() const override {
         QMutexLocker lock(&mutex_);
         return now_;
+    }
+
+    // Moves with now(): the milliseconds since the clock's start.
+    std::chrono::nanoseconds steadyNow() const override {
+        QMutexLocker lock(&mutex_);
+        return std::chrono::milliseconds(start_.msecsTo(now_));
     }
 
     void callAfter(std::chrono::milliseconds delay, QObject* context, std::function<void()> work) override {
@@ -71,6 +77,7 @@ private:
         std::function<void()> work;
     };
     mutable QMutex mutex_;
+    const QDateTime start_;
     QDateTime now_;
     quint64 sequence_ = 0;
     QList<Pending> pending_;
