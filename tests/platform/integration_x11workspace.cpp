@@ -298,7 +298,7 @@ void X11WorkspaceTest::withoutWindowManagerTheInputFocusCounts() {
              QList<quint32>{editor.window()});
 
     // The workspace made while the window manager ran follows its windows back to the root.
-    QTest::qWait(200);
+    QTest::qWait(1000);  // let the reparenting to the root reach the watch, also on a loaded machine
     QList<RunningApplication> reports;
     workspace_->setActivationObserver([&reports](const RunningApplication& app) { reports.append(app); });
     focusWithXdotool(calculator);

@@ -62,7 +62,7 @@ public:
         }
     }
 
-    void advanceSeconds(double seconds) { advance(std::chrono::milliseconds(qint64(seconds * 1000))); }
+    void advanceSeconds(double seconds) { advance(std::chrono::milliseconds(qRound64(seconds * 1000))); }
 
     qsizetype pendingCount() const {
         QMutexLocker lock(&mutex_);

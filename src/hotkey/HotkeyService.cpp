@@ -1,0 +1,175 @@
+#include "hotkey/HotkeyService.h"
+
+#include "menu/ShortcutText.h"
+#include "settings/PreferenceKeys.h"
+
+#include <QPointer>
+
+namespace cv {
+
+namespace {
+
+HotkeyService* sharedService = nullptr;
+
+constexpr quint64 fourModifiers = CustomShortcut::modifierMask;
+
+}  // namespace
+
+HotkeyService::HotkeyService(Preferences& preferences, KeyEventSource& source, Accessibility& accessibility,
+                             Clock& clock, QObject* parent)
+    : QObject(parent)
+    , preferences_(preferences)
+    , source_(source)
+    , accessibility_(accessibility)
+    , clock_(clock)
+    , mode_(hotkeyModeFromStored(preferences.readString(PreferenceKeys::hotkeyMode)))
+    , customShortcut_(CustomShortcut::load(preferences)) {}
+
+HotkeyService::~HotkeyService() {
+    stopMonitoring();
+    if (sharedService == this) {
+        sharedService = nullptr;
+    }
+}
+
+HotkeyService* HotkeyService::shared() {
+    return sharedService;
+}
+
+void HotkeyService::installShared(HotkeyService* service) {
+    sharedService = service;
+}
+
+bool HotkeyService::startMonitoring() {
+    stopMonitoring();
+    if (!accessibility_.isProcessTrusted()) {
+        setActive(false);
+        updatePermissionPolling();
+        return false;
+    }
+    watching_ = source_.start([this](const KeyEvent& event) { handleEvent(event); });
+    setActive(watching_);
+    updatePermissionPolling();
+    setSecureInputActive(source_.isSecureInputActive());
+    return watching_;
+}
+
+void HotkeyService::stopMonitoring() {
+    if (watching_) {
+        source_.stop();
+        watching_ = false;
+    }
+    lastTapTime_.reset();
+    keyIsDown_ = false;
+}
+
+bool HotkeyService::setMode(HotkeyMode mode) {
+    stopMonitoring();
+    mode_ = mode;
+    preferences_.writeObject(PreferenceKeys::hotkeyMode, rawValue(mode));
+    return startMonitoring();
+}
+
+void HotkeyService::setSecureInputActive(bool active) {
+    if (active != isSecureInputActive_) {
+        isSecureInputActive_ = active;
+        Q_EMIT isSecureInputActiveChanged(active);
+    }
+}
+
+void HotkeyService::setActive(bool active) {
+    if (active != isActive_) {
+        isActive_ = active;
+        Q_EMIT isActiveChanged(active);
+    }
+}
+
+// Runs for every key event of the session: no allocation, no blocking.
+void HotkeyService::handleEvent(const KeyEvent& event) {
+    if (mode_ == HotkeyMode::customShortcut) {
+        if (event.type == KeyEvent::Type::KeyDown) {
+            handleKeyDown(event);
+        }
+    } else if (event.type == KeyEvent::Type::FlagsChanged) {
+        handleFlagsChanged(event.flags);
+    }
+}
+
+void HotkeyService::handleFlagsChanged(quint64 flags) {
+    const quint64 target =
+        mode_ == HotkeyMode::doubleTapOption ? ModifierFlag::option : ModifierFlag::command;
+    const quint64 others = fourModifiers & ~target;
+    if (flags & others) {
+        keyIsDown_ = false;
+        lastTapTime_.reset();
+        return;
+    }
+    if (flags & target) {
+        keyIsDown_ = true;
+        return;
+    }
+    if (!keyIsDown_) {
+        return;  // a release that did not follow a clean press
+    }
+    keyIsDown_ = false;
+    const std::chrono::nanoseconds now = clock_.steadyNow();
+    if (lastTapTime_ && now - *lastTapTime_ < doubleTapInterval) {
+        lastTapTime_.reset();
+        fireActivation();
+    } else {
+        lastTapTime_ = now;
+    }
+}
+
+void HotkeyService::handleKeyDown(const KeyEvent& event) {
+    if (!customShortcut_ || event.keyCode != customShortcut_->keyCode) {
+        return;
+    }
+    if ((event.flags & fourModifiers) == (customShortcut_->modifiers & fourModifiers)) {
+        fireActivation();
+    }
+}
+
+void HotkeyService::fireActivation() {
+    // Handed to the main queue: the event has been dealt with before the panel opens.
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<HotkeyService>(this)] {
+            if (self && self->onActivate) {
+                self->onActivate();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void HotkeyService::updatePermissionPolling() {
+    if (isActive_ && mode_ != HotkeyMode::customShortcut) {
+        pollGeneration_ = 0;  // the scheduled tick finds itself cancelled
+        return;
+    }
+    if (pollGeneration_ == 0) {
+        pollGeneration_ = nextGeneration_++;
+        schedulePoll(pollGeneration_);
+    }
+}
+
+void HotkeyService::schedulePoll(quint64 generation) {
+    clock_.callAfter(permissionPollInterval, this, [this, generation] {
+        if (generation != pollGeneration_) {
+            return;
+        }
+        pollTick();
+        if (generation == pollGeneration_) {
+            schedulePoll(generation);
+        }
+    });
+}
+
+void HotkeyService::pollTick() {
+    setSecureInputActive(source_.isSecureInputActive());
+    if (!isActive_ && accessibility_.isProcessTrusted()) {
+        startMonitoring();
+    }
+}
+
+}  // namespace cv

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "hotkey/CustomShortcut.h"
+#include "hotkey/HotkeyMode.h"
+#include "platform/Accessibility.h"
+#include "platform/Clock.h"
+#include "platform/KeyEventSource.h"
+#include "settings/Preferences.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace cv {
+
+// Watches the session's keyboard for the activation gesture (a double tap of Command or Option, or the
+// custom shortcut) and calls onActivate on the main thread for each one; every key still reaches its
+// application. Publishes whether the watch runs and whether secure input hides keys. Main thread.
+class HotkeyService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds doubleTapInterval{300};
+    static constexpr std::chrono::milliseconds permissionPollInterval{2000};
+
+    // Reads the mode and the custom shortcut from the store; starts nothing.
+    HotkeyService(Preferences& preferences, KeyEventSource& source, Accessibility& accessibility,
+                  Clock& clock, QObject* parent = nullptr);
+    ~HotkeyService() override;
+
+    // The instance installed at start-up; null until then.
+    static HotkeyService* shared();
+    static void installShared(HotkeyService* service);
+
+    std::function<void()> onActivate;
+
+    bool startMonitoring();
+    void stopMonitoring();
+    bool setMode(HotkeyMode mode);
+
+    HotkeyMode mode() const { return mode_; }
+    const std::optional<CustomShortcut>& customShortcut() const { return customShortcut_; }
+    // Applies from the next key-down; no restart needed.
+    void setCustomShortcut(std::optional<CustomShortcut> shortcut) { customShortcut_ = shortcut; }
+
+    bool isActive() const { return isActive_; }
+    bool isSecureInputActive() const { return isSecureInputActive_; }
+    void setSecureInputActive(bool active);
+    bool isPermissionPollRunning() const { return pollGeneration_ != 0; }
+
+Q_SIGNALS:
+    void isActiveChanged(bool active);
+    void isSecureInputActiveChanged(bool active);
+
+private:
+    void handleEvent(const KeyEvent& event);
+    void handleFlagsChanged(quint64 flags);
+    void handleKeyDown(const KeyEvent& event);
+    void fireActivation();
+    void updatePermissionPolling();
+    void schedulePoll(quint64 generation);
+    void pollTick();
+    void setActive(bool active);
+
+    Preferences& preferences_;
+    KeyEventSource& source_;
+    Accessibility& accessibility_;
+    Clock& clock_;
+
+    HotkeyMode mode_;
+    std::optional<CustomShortcut> customShortcut_;
+    bool isActive_ = false;
+    bool isSecureInputActive_ = false;
+    bool watching_ = false;
+    // The double-tap detector.
+    std::optional<std::chrono::nanoseconds> lastTapTime_;
+    bool keyIsDown_ = false;
+    // Non-zero while the poll runs; a new value cancels the ticks scheduled under the old one.
+    quint64 pollGeneration_ = 0;
+    quint64 nextGeneration_ = 1;
+};
+
+}  // namespace cv
