@@ -5,6 +5,8 @@
 #include "platform/linux/AtspiMenuTree.h"
 #include "platform/linux/AtspiMessages.h"
 
+#include "util/Threads.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -81,6 +83,22 @@ std::optional<QDBusConnection> AtspiAccessibility::connection() {
 }
 
 bool AtspiAccessibility::isProcessTrusted() {
+    const int last = lastTrust_.load();
+    if (!onMainThread() || last < 0) {
+        const bool trusted = checkTrust();
+        lastTrust_ = trusted;
+        return trusted;
+    }
+    if (!trustRefreshRunning_.exchange(true)) {
+        runInBackground([this] {
+            lastTrust_ = checkTrust();
+            trustRefreshRunning_ = false;
+        });
+    }
+    return last == 1;
+}
+
+bool AtspiAccessibility::checkTrust() {
     if (!connection()) {
         return false;
     }

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <atomic>
+
 #include <optional>
 
 namespace cv {
@@ -23,9 +25,13 @@ public:
     };
 
     explicit AtspiAccessibility(ReadMode mode = ReadMode::Pipelined);
+    // Waits for a background trust check still running (bounded by the call timeouts).
+    ~AtspiAccessibility() override;
 
     // Whether the accessibility bus answers and either the desktop's accessibility support is on or some
-    // application has registered anyway (GTK applications always do).
+    // application has registered anyway (GTK applications always do). Off the main thread the bus is asked
+    // now; on the main thread, which must not wait on the bus, the answer is the last one and a fresh one is
+    // fetched in the background (only the very first call there waits).
     bool isProcessTrusted() override;
     // Switches the desktop's accessibility support on: permanent and user-wide.
     void requestTrust() override;
@@ -42,12 +48,15 @@ public:
     QList<RegisteredApplication> registeredApplications();
 
 private:
+    bool checkTrust();
     std::optional<QDBusConnection> connection();
     AttributeRead readMenuBar(const ElementRef& application);
     AttributeRead readLive(const ElementRef& element, AXAttribute attribute);
     AttributeRead readFromTree(const ElementRef& element, AXAttribute attribute);
 
     const ReadMode mode_;
+    std::atomic<int> lastTrust_{-1};  // -1 not known yet, else 0 or 1
+    std::atomic<bool> trustRefreshRunning_{false};
     QMutex pidsMutex_;
     QHash<QString, pid_t> pidByService_;  // unique bus names are never reused
 };
