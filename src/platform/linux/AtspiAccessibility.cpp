@@ -77,6 +77,12 @@ AtspiAccessibility::AtspiAccessibility(ReadMode mode) : mode_(mode) {
     registerTypes();
 }
 
+AtspiAccessibility::~AtspiAccessibility() {
+    while (trustRefreshRunning_.load()) {
+        QThread::msleep(5);
+    }
+}
+
 std::optional<QDBusConnection> AtspiAccessibility::connection() {
     return AtspiBus::connection(onMainThread() ? QStringLiteral("cindervault-a11y-main")
                                                : QStringLiteral("cindervault-a11y-reader"));
