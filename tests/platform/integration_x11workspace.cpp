@@ -243,7 +243,9 @@ void X11WorkspaceTest::nameHookIsAskedFirst() {
     const std::optional<RunningApplication> unnamed = workspace_->frontmostApplication();
     workspace_->setNameForPid({});
 
-    QCOMPARE(asked, (QList<pid_t>{calculator.pid(), app(QStringLiteral("mousepad")).pid()}));
+    // The activation watch may ask too, as the switches arrive; each application was asked at least once.
+    QVERIFY(asked.contains(calculator.pid()));
+    QVERIFY(asked.contains(app(QStringLiteral("mousepad")).pid()));
     QCOMPARE(named->localizedName, QStringLiteral("Calculator"));
     QCOMPARE(named->bundleIdentifier, QStringLiteral("Galculator"));
     QCOMPARE(unnamed->localizedName, QStringLiteral("Mousepad"));
