@@ -15,6 +15,10 @@ constexpr std::array<std::string_view, x11AtomCount> atomNames = {
     "_NET_CLIENT_LIST_STACKING",
     "_GTK_APPLICATION_ID",
     "UTF8_STRING",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_DESKTOP",
 };
 
 }  // namespace
@@ -53,11 +57,13 @@ std::unique_ptr<XcbConnection> XcbConnection::open(const QByteArray& displayName
     if (!interned) {
         return release();
     }
-    return std::unique_ptr<XcbConnection>(new XcbConnection(connection, screens.data->root, atoms));
+    return std::unique_ptr<XcbConnection>(
+        new XcbConnection(connection, screenNumber, screens.data->root, atoms));
 }
 
-XcbConnection::XcbConnection(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms)
-    : connection_(connection), root_(root), atoms_(atoms) {}
+XcbConnection::XcbConnection(xcb_connection_t* connection, int screenNumber, xcb_window_t root,
+                             const Atoms& atoms)
+    : connection_(connection), screenNumber_(screenNumber), root_(root), atoms_(atoms) {}
 
 XcbConnection::~XcbConnection() {
     xcb_disconnect(connection_);

@@ -21,8 +21,12 @@ enum class X11Atom {
     NetClientListStacking,
     GtkApplicationId,
     Utf8String,
+    NetWmState,
+    NetWmStateSkipTaskbar,
+    NetWmStateSkipPager,
+    NetWmDesktop,
 };
-inline constexpr int x11AtomCount = 7;
+inline constexpr int x11AtomCount = 11;
 
 // Releases what libxcb allocated with malloc (replies, events, errors).
 struct XcbFree {
@@ -43,6 +47,7 @@ public:
 
     xcb_connection_t* get() const { return connection_; }
     xcb_window_t root() const { return root_; }
+    int screenNumber() const { return screenNumber_; }
     xcb_atom_t atom(X11Atom atom) const { return atoms_[size_t(atom)]; }
     bool broken() const { return xcb_connection_has_error(connection_) != 0; }
 
@@ -65,9 +70,10 @@ public:
 
 private:
     using Atoms = std::array<xcb_atom_t, x11AtomCount>;
-    XcbConnection(xcb_connection_t* connection, xcb_window_t root, const Atoms& atoms);
+    XcbConnection(xcb_connection_t* connection, int screenNumber, xcb_window_t root, const Atoms& atoms);
 
     xcb_connection_t* connection_;
+    int screenNumber_;
     xcb_window_t root_;
     Atoms atoms_;
 };
