@@ -1,0 +1,72 @@
+#include "panel/SearchFieldRow.h"
+
+#include "panel/ColorRole.h"
+#include "panel/Symbol.h"
+#include "panel/TextStyle.h"
+#include "search/SearchViewModel.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace cv {
+
+namespace {
+
+constexpr QMargins rowPadding{16, 12, 16, 12};
+constexpr int spacing = 8;
+
+}  // namespace
+
+SearchFieldRow::SearchFieldRow(SearchViewModel& search, QWidget* parent)
+    : QWidget(parent), search_(search), field_(new QLineEdit(this)), clearButton_(new QToolButton(this)) {
+    const QFont font = textFont(TextStyle::title2);
+    const int symbolSize = QFontMetrics(font).height();
+    const QColor symbolColor = roleColor(ColorRole::secondary, palette());
+
+    auto* glass = new QLabel(this);
+    glass->setPixmap(symbolPixmap(Symbol::magnifyingGlass, symbolSize, symbolColor, devicePixelRatioF()));
+
+    field_->setObjectName(QStringLiteral("searchField"));
+    field_->setFrame(false);
+    field_->setFont(font);
+    field_->setPlaceholderText(QStringLiteral("Search menu items…"));
+    QPalette plain = field_->palette();
+    plain.setColor(QPalette::Base, Qt::transparent);
+    field_->setPalette(plain);
+
+    clearButton_->setObjectName(QStringLiteral("clearButton"));
+    clearButton_->setAutoRaise(true);
+    clearButton_->setFocusPolicy(Qt::NoFocus);
+    clearButton_->setCursor(Qt::ArrowCursor);
+    clearButton_->setIcon(
+        symbolPixmap(Symbol::clearFieldFilled, symbolSize, symbolColor, devicePixelRatioF()));
+    clearButton_->setIconSize(QSize(symbolSize, symbolSize));
+    clearButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(rowPadding);
+    row->setSpacing(spacing);
+    row->addWidget(glass, 0, Qt::AlignVCenter);
+    row->addWidget(field_, 1, Qt::AlignVCenter);
+    row->addWidget(clearButton_, 0, Qt::AlignVCenter);
+
+    connect(field_, &QLineEdit::textEdited, &search_, &SearchViewModel::setSearchText);
+    // Return is taken by the panel's key routing before it reaches the field; what still submits the field
+    // (the keypad's Enter) runs the selection the same way.
+    connect(field_, &QLineEdit::returnPressed, &search_, &SearchViewModel::executeSelected);
+    connect(clearButton_, &QToolButton::clicked, &search_, [this] { search_.setSearchText(QString()); });
+    connect(&search_, &SearchViewModel::searchTextChanged, this, &SearchFieldRow::showSearchText);
+    showSearchText();
+}
+
+void SearchFieldRow::showSearchText() {
+    if (field_->text() != search_.searchText()) {
+        field_->setText(search_.searchText());
+    }
+    clearButton_->setVisible(!search_.searchText().isEmpty());
+}
+
+}  // namespace cv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLineEdit;
+class QToolButton;
+
+namespace cv {
+
+class SearchViewModel;
+
+// The top row of the search view: the magnifying glass, the search field bound to the typed text, and,
+// while there is text, the button that clears it. Submitting the field runs the selected result.
+class SearchFieldRow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SearchFieldRow(SearchViewModel& search, QWidget* parent = nullptr);
+
+    QLineEdit* field() const { return field_; }
+
+private:
+    void showSearchText();
+
+    SearchViewModel& search_;
+    QLineEdit* field_;
+    QToolButton* clearButton_;
+};
+
+}  // namespace cv

@@ -1,0 +1,173 @@
+#include "panel/SearchView.h"
+
+#include "panel/ColorRole.h"
+#include "panel/MenuItemRowDelegate.h"
+#include "panel/PanelGeometry.h"
+#include "panel/SearchFieldRow.h"
+#include "panel/SearchFooter.h"
+#include "panel/SearchResultsModel.h"
+#include "panel/SelectionScroller.h"
+#include "platform/Clock.h"
+#include "search/SearchViewModel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace cv {
+
+namespace {
+
+// The card's fill where a compositor blends it with what lies below.
+constexpr qreal translucentOpacity = 0.92;
+
+QWidget* divider(QWidget* parent) {
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette colored = line->palette();
+    colored.setColor(QPalette::Window, roleColor(ColorRole::separator, parent->palette()));
+    line->setPalette(colored);
+    return line;
+}
+
+// Content between two flexible spaces, centred.
+QWidget* centredPage(QWidget* parent, std::initializer_list<QWidget*> parts) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->addStretch(1);
+    for (QWidget* part : parts) {
+        part->setParent(page);
+        column->addWidget(part, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+QLabel* secondaryText(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    QPalette colored = label->palette();
+    colored.setColor(QPalette::WindowText, roleColor(ColorRole::secondary, parent->palette()));
+    label->setPalette(colored);
+    return label;
+}
+
+QListView* resultList(QWidget* parent) {
+    auto* list = new QListView(parent);
+    list->setObjectName(QStringLiteral("results"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the search field
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setUniformItemSizes(true);  // thousands of rows are laid out without measuring each
+    list->viewport()->setAutoFillBackground(false);
+    list->setAutoFillBackground(false);
+    return list;
+}
+
+}  // namespace
+
+SearchView::SearchView(SearchViewModel& search, Clock& clock, QWidget* parent)
+    : QWidget(parent)
+    , search_(search)
+    , clock_(clock)
+    , model_(new SearchResultsModel(search, this))
+    , searchRow_(new SearchFieldRow(search, this))
+    , content_(new QStackedWidget(this))
+    , results_(resultList(content_))
+    , footerDivider_(divider(this))
+    , footer_(new SearchFooter(this)) {
+    auto* progress = new QProgressBar;
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedWidth(160);
+    QLabel* reading = secondaryText(QStringLiteral("Reading menu items…"), this);
+    loading_ = centredPage(content_, {progress, reading});
+    loading_->setObjectName(QStringLiteral("loading"));
+    QLabel* noMatches = secondaryText(QStringLiteral("No matching menu items"), this);
+    noMatches->setObjectName(QStringLiteral("noMatches"));
+    noMatchesPage_ = centredPage(content_, {noMatches});
+    content_->addWidget(loading_);
+    content_->addWidget(noMatchesPage_);
+    content_->addWidget(results_);
+
+    results_->setModel(model_);
+    results_->setItemDelegate(new MenuItemRowDelegate(results_));
+    footer_->setObjectName(QStringLiteral("footer"));
+
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(searchRow_);
+    stack->addWidget(divider(this));
+    stack->addWidget(content_, 1);
+    stack->addWidget(footerDivider_);
+    stack->addWidget(footer_);
+
+    auto* scroller = new SelectionScroller(*results_);
+    connect(&search_, &SearchViewModel::selectedIndexChanged, scroller,
+            [this, scroller] { scroller->centre(search_.selectedIndex()); });
+    connect(results_, &QListView::clicked, this, [this](const QModelIndex& index) { runRow(index.row()); });
+    connect(model_, &QAbstractItemModel::modelReset, this, &SearchView::showState);
+    connect(&search_, &SearchViewModel::isLoadingChanged, this, &SearchView::showState);
+    showState();
+}
+
+void SearchView::showState() {
+    if (search_.isLoading()) {
+        content_->setCurrentWidget(loading_);
+    } else if (model_->rowCount() == 0) {
+        content_->setCurrentWidget(noMatchesPage_);
+    } else {
+        content_->setCurrentWidget(results_);
+    }
+    const QList<MenuItem>& items = search_.menuItems();
+    footerDivider_->setVisible(!items.isEmpty());
+    footer_->setVisible(!items.isEmpty());
+    if (!items.isEmpty()) {
+        footer_->setApplicationName(items.first().appName);
+    }
+}
+
+void SearchView::runRow(int row) {
+    // Ranked afresh: the list shown may be older than the items it stands for.
+    const QList<RankedResult> results = search_.filteredItems();
+    if (row < 0 || row >= results.size()) {
+        return;
+    }
+    search_.trackSearchExecuted(results.size());
+    // Closes the panel: nothing here may be touched afterwards.
+    search_.executeItem(*results[row].item, row);
+}
+
+void SearchView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (focusScheduled_) {
+        return;
+    }
+    focusScheduled_ = true;
+    clock_.callAfter(focusDelay, this, [this] { searchRow_->field()->setFocus(Qt::OtherFocusReason); });
+}
+
+void SearchView::paintEvent(QPaintEvent*) {
+    // A window without translucency (no compositor) shows the same card, opaque.
+    QColor fill = palette().color(QPalette::Window);
+    if (window()->testAttribute(Qt::WA_TranslucentBackground)) {
+        fill.setAlphaF(float(translucentOpacity));
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), searchPanelCornerRadius, searchPanelCornerRadius);
+}
+
+}  // namespace cv

@@ -1,0 +1,142 @@
+#include "panel/MenuItemRow.h"
+#include "panel/MenuItemRowDelegate.h"
+#include "panel/SearchResultsModel.h"
+#include "panel/SearchView.h"
+#include "support/SearchFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+using namespace cv;
+using namespace cv::testing;
+
+namespace {
+
+constexpr pid_t unreadablePid = 200;
+
+QWidget* part(const SearchView& view, const char* name) {
+    auto* widget = view.findChild<QWidget*>(QString::fromLatin1(name));
+    if (!widget) {
+        qFatal("no view part %s", name);
+    }
+    return widget;
+}
+
+bool shows(const SearchView& view, const char* name) {
+    return part(view, name)->isVisibleTo(&view);
+}
+
+}  // namespace
+
+class SearchViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void states_data() {
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<bool>("footer");
+        QTest::newRow("reading, with text typed") << true << "s" << false << "loading" << false;
+        QTest::newRow("results") << true << "s" << true << "results" << true;
+        QTest::newRow("nothing read") << false << "" << true << "noMatches" << false;
+        QTest::newRow("nothing matches") << true << "qqq" << true << "noMatches" << true;
+    }
+    void states() {
+        QFETCH(bool, readable);
+        QFETCH(QString, text);
+        QFETCH(bool, loaded);
+        QFETCH(QString, content);
+        QFETCH(bool, footer);
+        SearchFixture f;
+        f.accessibility.addApplicationWithoutMenuBar(unreadablePid);
+        auto search =
+            f.makeViewModel(readable ? SearchFixture::editor()
+                                     : RunningApplication{unreadablePid, std::nullopt, std::nullopt});
+        SearchView view(*search, f.clock);
+        search->setSearchText(text);  // the read is handed back only once the event loop runs
+        if (loaded) {
+            QTRY_VERIFY(!search->isLoading());
+        }
+        for (const char* name : {"loading", "results", "noMatches"}) {
+            QCOMPARE(shows(view, name), content == QLatin1String(name));
+        }
+        QCOMPARE(shows(view, "footer"), footer);
+        if (footer) {
+            QVERIFY(view.findChild<QLabel*>("footerSource")->text().contains("<b>Editor</b>"));
+            QCOMPARE(view.findChild<QLabel*>("footerHints")->text(),
+                     QStringLiteral("↑↓ Navigate  ⏎ Execute  ⎋ Close  Click to select"));
+        }
+        if (content == QLatin1String("noMatches")) {
+            QCOMPARE(view.findChild<QLabel*>("noMatches")->text(), QStringLiteral("No matching menu items"));
+        }
+    }
+
+    void clearButtonFollowsTheText() {
+        SearchFixture f;
+        auto search = f.makeViewModel();
+        QTRY_VERIFY(!search->isLoading());
+        SearchView view(*search, f.clock);
+        auto* field = view.findChild<QLineEdit*>("searchField");
+        QCOMPARE(field->placeholderText(), QStringLiteral("Search menu items…"));
+        QVERIFY(!shows(view, "clearButton"));
+        QTest::keyClick(field, 's');
+        QVERIFY(shows(view, "clearButton"));
+        QCOMPARE(search->searchText(), QStringLiteral("s"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QVERIFY(!shows(view, "clearButton"));
+        QTest::keyClicks(field, "sa");
+        search->moveSelection(+1);
+        QTest::mouseClick(view.findChild<QToolButton*>("clearButton"), Qt::LeftButton);
+        QCOMPARE(search->searchText(), QString());
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(search->selectedIndex(), 0);
+        QVERIFY(!shows(view, "clearButton"));
+    }
+
+    void rowsShowTitleOverParentPath() {
+        SearchFixture f;
+        auto search = f.makeViewModel();
+        QTRY_VERIFY(!search->isLoading());
+        SearchResultsModel model(*search);
+        const MenuItemRow row;
+        const QRectF cell(0, 0, 584, row.cellHeight());
+
+        search->setSearchText("pdf");
+        QCOMPARE(model.rowCount(), 1);
+        const QModelIndex pdf = model.index(0);
+        QCOMPARE(pdf.data(Qt::DisplayRole).toString(), QStringLiteral("PDF…"));
+        QCOMPARE(pdf.data(SearchResultsModel::ParentPathRole).toString(), QStringLiteral("File → Export"));
+        QCOMPARE(pdf.data(SearchResultsModel::MatchedRangesRole).value<QList<TextRange>>(),
+                 (QList<TextRange>{TextRange{0, 3}}));
+        const MenuItemRow::Layout layout = row.layout(MenuItemRowDelegate::contentOf(pdf), cell);
+        QCOMPARE(layout.title.text, QStringLiteral("PDF…"));
+        QVERIFY(layout.parentPath);
+        QCOMPARE(layout.parentPath->text, QStringLiteral("File → Export"));
+        QVERIFY(layout.parentPath->rect.top() >= layout.title.rect.bottom());
+        QVERIFY(cell.contains(layout.parentPath->rect));
+        QVERIFY(!layout.shortcut);
+
+        search->setSearchText("save as");
+        const MenuItemRow::Layout saveAs = row.layout(MenuItemRowDelegate::contentOf(model.index(0)), cell);
+        QVERIFY(saveAs.shortcut);
+        QCOMPARE(saveAs.shortcut->text, QStringLiteral("Ctrl+Shift+S"));
+        QVERIFY(cell.contains(saveAs.badge));
+    }
+
+    void rowWithoutParentAndWithLongTitle() {
+        const MenuItemRow row;
+        const QRectF cell(0, 0, 584, row.cellHeight());
+        const QString longTitle(200, QLatin1Char('W'));
+        const MenuItemRow::Layout layout = row.layout({longTitle, "", "Ctrl+Q", {{0, 3}}, true}, cell);
+        QVERIFY(!layout.parentPath);
+        QCOMPARE(layout.title.rect.center().y(), layout.background.center().y());
+        QVERIFY(layout.title.text.endsWith(QChar(0x2026)));  // cut short, clear of the badge
+        QVERIFY(layout.title.rect.right() < layout.badge.left());
+    }
+};
+
+QTEST_MAIN(SearchViewTest)
+#include "tst_searchview.moc"
