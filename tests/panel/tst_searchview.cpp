@@ -2,10 +2,12 @@
 #include "panel/MenuItemRowDelegate.h"
 #include "panel/SearchResultsModel.h"
 #include "panel/SearchView.h"
-#include "support/SearchFixture.h"
+#include "support/PanelFixture.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,6 +17,7 @@ using namespace cv::testing;
 namespace {
 
 constexpr pid_t unreadablePid = 200;
+constexpr pid_t longMenuPid = 300;
 
 QWidget* part(const SearchView& view, const char* name) {
     auto* widget = view.findChild<QWidget*>(QString::fromLatin1(name));
@@ -26,6 +29,10 @@ QWidget* part(const SearchView& view, const char* name) {
 
 bool shows(const SearchView& view, const char* name) {
     return part(view, name)->isVisibleTo(&view);
+}
+
+SearchView& viewOf(const SearchPanelController& controller) {
+    return *controller.panel()->findChild<SearchView*>();
 }
 
 }  // namespace
@@ -135,6 +142,72 @@ private Q_SLOTS:
         QCOMPARE(layout.title.rect.center().y(), layout.background.center().y());
         QVERIFY(layout.title.text.endsWith(QChar(0x2026)));  // cut short, clear of the badge
         QVERIFY(layout.title.rect.right() < layout.badge.left());
+    }
+
+    void clickRunsTheRowAtOnce() {
+        PanelFixture f;
+        auto controller = f.showLoaded();
+        QTest::keyClick(controller->panel()->windowHandle(), 's');
+        const QList<RankedResult> results = controller->searchViewModel()->filteredItems();
+        QVERIFY(results.size() >= 3);
+        const MenuItem third = *results[2].item;
+        QListView* list = viewOf(*controller).results();
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(2, 0)).center());
+
+        QVERIFY(!controller->panel());
+        QCOMPARE(f.events.events.size(), 2);
+        QCOMPARE(f.events.events[0].properties.value("result_count"), QVariant(qint64(results.size())));
+        QCOMPARE(f.events.events[1].properties.value("rank_position"), QVariant(qint64(2)));
+        QCOMPARE(f.workspace.activated.size(), 1);
+        QTest::qWait(20);
+        QVERIFY(f.accessibility.presses().isEmpty());
+        f.clock.advance(SearchViewModel::pressDelay);
+        QTRY_COMPARE(f.accessibility.presses(),
+                     QList<int>{f.accessibility.element(SearchFixture::editorPid, third.menuPath).id()});
+    }
+
+    void selectedRowIsKeptCentred() {
+        PanelFixture f;
+        QString outline = QStringLiteral("Long\n");
+        for (int i = 0; i < 60; ++i) {
+            outline += QStringLiteral("  Item %1\n").arg(i);
+        }
+        f.accessibility.addApplication(longMenuPid, outline);
+        auto controller = f.showLoaded(RunningApplication{longMenuPid, QStringLiteral("Long"), std::nullopt});
+        QListView* list = viewOf(*controller).results();
+        QScrollBar* bar = list->verticalScrollBar();
+        const auto offCentre = [list](int row) {
+            return list->visualRect(list->model()->index(row, 0)).center().y() -
+                   list->viewport()->height() / 2;
+        };
+        for (int i = 0; i < 30; ++i) {
+            QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Down);
+        }
+        QCOMPARE(controller->searchViewModel()->selectedIndex(), 30);
+        QTRY_VERIFY(qAbs(offCentre(30)) <= 1);
+
+        const int before = bar->value();
+        QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Down);
+        QCOMPARE(bar->value(), before);  // moves by animation, not at once
+        QTRY_VERIFY(qAbs(offCentre(31)) <= 1);
+
+        QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Up);
+        QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Up);
+        QTRY_VERIFY(qAbs(offCentre(29)) <= 1);
+    }
+
+    void paintsThePanel() {
+        PanelFixture f;
+        auto controller = f.showLoaded();
+        QTest::keyClick(controller->panel()->windowHandle(), 's');
+        QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Down);
+        QTest::qWait(200);  // the selection's scroll settles
+        const QImage shot = controller->panel()->grab().toImage();
+        QVERIFY(shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/search-panel.png")));
+        QCOMPARE(shot.pixelColor(0, 0).alpha(), 0);  // outside the rounded corner
+        QVERIFY(shot.pixelColor(shot.width() / 2, shot.height() / 2).alpha() > 200);
     }
 };
 
