@@ -1,5 +1,7 @@
 #include "platform/linux/KeyBinding.h"
 
+#include "menu/ShortcutText.h"
+
 #include <QHash>
 #include <QStringList>
 
@@ -9,10 +11,10 @@ namespace cv::atspi {
 
 namespace {
 
-constexpr qint64 shiftBit = 1;
-constexpr qint64 optionBit = 2;
-constexpr qint64 controlBit = 4;
-constexpr qint64 noCommandBit = 8;
+constexpr qint64 shiftBit = MenuModifier::shift;
+constexpr qint64 optionBit = MenuModifier::option;
+constexpr qint64 controlBit = MenuModifier::control;
+constexpr qint64 noCommandBit = MenuModifier::noCommand;
 
 // Keys that type no character, by X keysym name and by Qt's portable name, in the canonical key space.
 const QHash<QString, int>& virtualKeysByName() {

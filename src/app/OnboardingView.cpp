@@ -1,0 +1,179 @@
+#include "app/OnboardingView.h"
+
+#include "app/LinuxTexts.h"
+#include "app/SymbolLabel.h"
+#include "app/TextStyle.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace cv {
+
+namespace {
+
+constexpr int padding = 32;
+constexpr int spacing = 24;
+constexpr int blockSpacing = 12;
+constexpr int symbolSize = 48;
+
+QLabel* centredLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+// Lays `items` out in `block` from the top, 12 apart: wrapping texts take the width, the rest is centred.
+void stackBlock(QWidget* block, std::initializer_list<QWidget*> items) {
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(blockSpacing);
+    for (QWidget* item : items) {
+        column->addWidget(item, 0, qobject_cast<QLabel*>(item) ? Qt::Alignment() : Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+}
+
+void setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+OnboardingView::OnboardingView(QWidget* parent)
+    : QWidget(parent)
+    , symbol_(new QLabel(this))
+    , title_(centredLabel(platformText(QStringLiteral("Welcome to Cindervault")), this))
+    , intro_(
+          centredLabel(platformText(QStringLiteral("Search and execute any menu item in the active app "
+                                                   "instantly.\nJust double-tap ⌘ Command to get started.")),
+                       this))
+    , divider_(new QWidget(this))
+    , states_(new QStackedWidget(this))
+    , completeButton_(new QPushButton(this)) {
+    divider_->setFixedHeight(1);
+    divider_->setAutoFillBackground(true);
+    symbol_->setAlignment(Qt::AlignCenter);
+    states_->addWidget(makeRequiredBlock());
+    states_->addWidget(makeGrantedBlock());
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(spacing);
+    column->addWidget(symbol_, 0, Qt::AlignHCenter);
+    column->addWidget(title_);
+    column->addWidget(intro_);
+    column->addWidget(divider_);
+    column->addWidget(states_);
+    column->addStretch(1);
+    column->addWidget(completeButton_, 0, Qt::AlignHCenter);
+
+    connect(completeButton_, &QPushButton::clicked, this, &OnboardingView::completeClicked);
+    applyLook();
+    showState();
+}
+
+QWidget* OnboardingView::makeRequiredBlock() {
+    auto* block = new QWidget(states_);
+    requiredLabel_ = new SymbolLabel(
+        Symbol::LockShield, platformText(QStringLiteral("Accessibility permission required")), block);
+    requiredCaption_ = centredLabel(
+        platformText(
+            QStringLiteral("Cindervault needs Accessibility access to read menu items from other apps.")),
+        block);
+    requestButton_ = new QPushButton(platformText(QStringLiteral("Open System Settings")), block);
+    requiredNote_ = makeNote(block);
+
+    stackBlock(block, {requiredLabel_, requiredCaption_, requestButton_, requiredNote_});
+    connect(requestButton_, &QPushButton::clicked, this, &OnboardingView::permissionRequestClicked);
+    return block;
+}
+
+QWidget* OnboardingView::makeGrantedBlock() {
+    auto* block = new QWidget(states_);
+    grantedLabel_ = new SymbolLabel(Symbol::CheckmarkCircleFill,
+                                    platformText(QStringLiteral("Accessibility permission granted!")), block);
+    grantedNote_ = makeNote(block);
+
+    stackBlock(block, {grantedLabel_, grantedNote_});
+    return block;
+}
+
+QLabel* OnboardingView::makeNote(QWidget* parent) {
+    QLabel* note = centredLabel(accessibilityRestartNote(), parent);
+    if (note->text().isEmpty()) {
+        note->hide();
+    }
+    return note;
+}
+
+void OnboardingView::setHasPermission(bool granted) {
+    if (granted != hasPermission_) {
+        hasPermission_ = granted;
+        showState();
+    }
+}
+
+void OnboardingView::setRestartNoteWhenGranted(bool shown) {
+    restartNoteWhenGranted_ = shown;
+    showState();
+}
+
+void OnboardingView::showState() {
+    states_->setCurrentIndex(hasPermission_ ? 1 : 0);
+    grantedNote_->setVisible(restartNoteWhenGranted_ && !grantedNote_->text().isEmpty());
+    completeButton_->setText(hasPermission_ ? platformText(QStringLiteral("Get Started"))
+                                            : platformText(QStringLiteral("Continue Without Permission")));
+}
+
+void OnboardingView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        applyLook();
+    }
+}
+
+void OnboardingView::applyLook() {
+    const QFont base = font();
+    const QPalette colors = palette();
+    const QColor secondary = roleColor(ColorRole::Secondary, colors);
+
+    symbol_->setPixmap(symbolPixmap(Symbol::TextMagnifyingGlass, symbolSize,
+                                    roleColor(ColorRole::Accent, colors), devicePixelRatioF()));
+    QFont titleFont = roleFont(TextRole::Title, base);
+    titleFont.setBold(true);
+    title_->setFont(titleFont);
+    intro_->setFont(roleFont(TextRole::Body, base));
+    setTextColor(intro_, secondary);
+
+    const QFont headline = roleFont(TextRole::Headline, base);
+    grantedLabel_->setLook(headline, roleColor(ColorRole::Success, colors));
+    requiredLabel_->setLook(headline, roleColor(ColorRole::Primary, colors));
+    for (QLabel* caption : {requiredCaption_, requiredNote_, grantedNote_}) {
+        caption->setFont(roleFont(TextRole::Caption, base));
+        setTextColor(caption, secondary);
+    }
+
+    QPalette line;
+    line.setColor(QPalette::Window, roleColor(ColorRole::Separator, colors));
+    divider_->setPalette(line);
+
+    // The prominent style: filled with the accent colour, in the theme's text colour for selections. A style
+    // sheet, because styles such as Fusion wash a button's palette colour out.
+    const QColor accent = roleColor(ColorRole::Accent, colors);
+    requestButton_->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: 5px;"
+            " padding: 4px 14px; }"
+            "QPushButton:hover { background-color: %4; }"
+            "QPushButton:pressed { background-color: %3; }")
+            .arg(accent.name(), colors.color(QPalette::HighlightedText).name(), accent.darker(125).name(),
+                 accent.lighter(110).name()));
+}
+
+}  // namespace cv
