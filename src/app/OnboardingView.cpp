@@ -2,7 +2,7 @@
 
 #include "app/LinuxTexts.h"
 #include "app/SymbolLabel.h"
-#include "app/TextStyle.h"
+#include "ui/TextStyle.h"
 
 #include <QEvent>
 #include <QLabel>

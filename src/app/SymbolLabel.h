@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Symbol.h"
+#include "ui/Symbol.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 #include "panel/MenuItemRow.h"
 
-#include "panel/ColorRole.h"
-#include "panel/TextStyle.h"
+#include "ui/TextStyle.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -31,7 +31,8 @@ QFont withWeight(QFont font, QFont::Weight weight) {
 }  // namespace
 
 MenuItemRow::MenuItemRow()
-    : MenuItemRow(withWeight(textFont(TextStyle::body), QFont::Medium), textFont(TextStyle::caption)) {}
+    : MenuItemRow(withWeight(roleFont(TextRole::Body, QApplication::font()), QFont::Medium),
+                  roleFont(TextRole::Caption, QApplication::font())) {}
 
 MenuItemRow::MenuItemRow(const QFont& titleFont, const QFont& captionFont)
     : titleFont_(titleFont)
@@ -95,23 +96,23 @@ void MenuItemRow::paint(QPainter& painter, const Content& content, const QRectF&
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (content.isSelected) {
-        QColor selection = roleColor(ColorRole::accent, palette);
+        QColor selection = roleColor(ColorRole::Accent, palette);
         selection.setAlphaF(float(selectionOpacity));
         painter.setPen(Qt::NoPen);
         painter.setBrush(selection);
         painter.drawRoundedRect(shape.background, rowRadius, rowRadius);
     }
-    paintTitle(painter, content, shape.title, roleColor(ColorRole::primary, palette));
+    paintTitle(painter, content, shape.title, roleColor(ColorRole::Primary, palette));
     painter.setFont(captionFont_);
-    painter.setPen(roleColor(ColorRole::secondary, palette));
+    painter.setPen(roleColor(ColorRole::Secondary, palette));
     if (shape.parentPath) {
         painter.drawText(shape.parentPath->rect, Qt::AlignLeft | Qt::AlignVCenter, shape.parentPath->text);
     }
     if (shape.shortcut) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(roleColor(ColorRole::quaternary, palette));
+        painter.setBrush(roleColor(ColorRole::Quaternary, palette));
         painter.drawRoundedRect(shape.badge, badgeRadius, badgeRadius);
-        painter.setPen(roleColor(ColorRole::secondary, palette));
+        painter.setPen(roleColor(ColorRole::Secondary, palette));
         painter.drawText(shape.shortcut->rect, Qt::AlignCenter, shape.shortcut->text);
     }
     painter.restore();

@@ -1,9 +1,8 @@
 #include "panel/SearchFieldRow.h"
 
-#include "panel/ColorRole.h"
-#include "panel/Symbol.h"
-#include "panel/TextStyle.h"
 #include "search/SearchViewModel.h"
+#include "ui/Symbol.h"
+#include "ui/TextStyle.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -22,12 +21,12 @@ constexpr int spacing = 8;
 
 SearchFieldRow::SearchFieldRow(SearchViewModel& search, QWidget* parent)
     : QWidget(parent), search_(search), field_(new QLineEdit(this)), clearButton_(new QToolButton(this)) {
-    const QFont font = textFont(TextStyle::title2);
+    const QFont font = roleFont(TextRole::Title2, this->font());
     const int symbolSize = QFontMetrics(font).height();
-    const QColor symbolColor = roleColor(ColorRole::secondary, palette());
+    const QColor symbolColor = roleColor(ColorRole::Secondary, palette());
 
     auto* glass = new QLabel(this);
-    glass->setPixmap(symbolPixmap(Symbol::magnifyingGlass, symbolSize, symbolColor, devicePixelRatioF()));
+    glass->setPixmap(symbolPixmap(Symbol::MagnifyingGlass, symbolSize, symbolColor, devicePixelRatioF()));
 
     field_->setObjectName(QStringLiteral("searchField"));
     field_->setFrame(false);
@@ -42,7 +41,7 @@ SearchFieldRow::SearchFieldRow(SearchViewModel& search, QWidget* parent)
     clearButton_->setFocusPolicy(Qt::NoFocus);
     clearButton_->setCursor(Qt::ArrowCursor);
     clearButton_->setIcon(
-        symbolPixmap(Symbol::clearFieldFilled, symbolSize, symbolColor, devicePixelRatioF()));
+        symbolPixmap(Symbol::XmarkCircleFill, symbolSize, symbolColor, devicePixelRatioF()));
     clearButton_->setIconSize(QSize(symbolSize, symbolSize));
     clearButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
 

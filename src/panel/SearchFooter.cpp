@@ -1,7 +1,6 @@
 #include "panel/SearchFooter.h"
 
-#include "panel/ColorRole.h"
-#include "panel/TextStyle.h"
+#include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +13,7 @@ constexpr QMargins rowPadding{16, 6, 16, 6};
 
 QLabel* captionLabel(QWidget* parent, ColorRole color) {
     auto* label = new QLabel(parent);
-    label->setFont(textFont(TextStyle::caption));
+    label->setFont(roleFont(TextRole::Caption, parent->font()));
     QPalette colored = label->palette();
     colored.setColor(QPalette::WindowText, roleColor(color, parent->palette()));
     label->setPalette(colored);
@@ -26,10 +25,10 @@ QLabel* captionLabel(QWidget* parent, ColorRole color) {
 const QString SearchFooter::keyHints = QStringLiteral("↑↓ Navigate  ⏎ Execute  ⎋ Close  Click to select");
 
 SearchFooter::SearchFooter(QWidget* parent)
-    : QWidget(parent), source_(captionLabel(this, ColorRole::secondary)) {
+    : QWidget(parent), source_(captionLabel(this, ColorRole::Secondary)) {
     source_->setObjectName(QStringLiteral("footerSource"));
     source_->setTextFormat(Qt::RichText);
-    QLabel* hints = captionLabel(this, ColorRole::tertiary);
+    QLabel* hints = captionLabel(this, ColorRole::Tertiary);
     hints->setObjectName(QStringLiteral("footerHints"));
     hints->setTextFormat(Qt::PlainText);
     hints->setText(keyHints);

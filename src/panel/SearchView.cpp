@@ -1,6 +1,5 @@
 #include "panel/SearchView.h"
 
-#include "panel/ColorRole.h"
 #include "panel/MenuItemRowDelegate.h"
 #include "panel/PanelGeometry.h"
 #include "panel/SearchFieldRow.h"
@@ -9,6 +8,7 @@
 #include "panel/SelectionScroller.h"
 #include "platform/Clock.h"
 #include "search/SearchViewModel.h"
+#include "ui/TextStyle.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +31,7 @@ QWidget* divider(QWidget* parent) {
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
     QPalette colored = line->palette();
-    colored.setColor(QPalette::Window, roleColor(ColorRole::separator, parent->palette()));
+    colored.setColor(QPalette::Window, roleColor(ColorRole::Separator, parent->palette()));
     line->setPalette(colored);
     return line;
 }
@@ -53,7 +53,7 @@ QLabel* secondaryText(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QPalette colored = label->palette();
-    colored.setColor(QPalette::WindowText, roleColor(ColorRole::secondary, parent->palette()));
+    colored.setColor(QPalette::WindowText, roleColor(ColorRole::Secondary, parent->palette()));
     label->setPalette(colored);
     return label;
 }

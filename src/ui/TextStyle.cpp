@@ -1,4 +1,4 @@
-#include "app/TextStyle.h"
+#include "ui/TextStyle.h"
 
 namespace cv {
 
@@ -9,12 +9,14 @@ struct FontStyle {
     QFont::Weight weight;
 };
 
-// The macOS ladder relative to its 13-point body text (title 22, callout 12, caption 10), pressed together
-// at the small end: desktop body text is smaller to begin with, and caption must stay readable.
+// The macOS ladder relative to its 13-point body text (title 22, title2 17, callout 12, caption 10), pressed
+// together at the small end: desktop body text is smaller to begin with, and caption must stay readable.
 FontStyle fontStyle(TextRole role) {
     switch (role) {
         case TextRole::Title:
             return {1.6, QFont::Normal};
+        case TextRole::Title2:
+            return {1.3, QFont::Normal};
         case TextRole::Headline:
             return {1.0, QFont::DemiBold};
         case TextRole::Body:
@@ -65,6 +67,8 @@ QColor roleColor(ColorRole role, const QPalette& palette) {
             return mixed(text, window, 0.35);
         case ColorRole::Tertiary:
             return mixed(text, window, 0.55);
+        case ColorRole::Quaternary:
+            return mixed(text, window, 0.88);
         case ColorRole::Separator:
             return mixed(text, window, 0.8);
         case ColorRole::Accent:

@@ -12,6 +12,8 @@ enum class Symbol {
     TextMagnifyingGlass,  // lines of text with a magnifying glass
     CheckmarkCircleFill,  // a filled circle with the check mark cut out
     LockShield,           // a shield outline holding a padlock
+    MagnifyingGlass,      // a magnifying glass
+    XmarkCircleFill,      // a filled circle with a cross cut out
 };
 
 // `symbol` in `color` on a transparent square of `size` logical pixels, sharp at `devicePixelRatio`.

@@ -1,4 +1,4 @@
-#include "app/Symbol.h"
+#include "ui/Symbol.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -52,6 +52,23 @@ void drawLockShield(QPainter& painter, const QColor& color) {
     painter.drawRoundedRect(QRectF(0.34, 0.47, 0.32, 0.24), 0.04, 0.04);
 }
 
+void drawMagnifyingGlass(QPainter& painter, const QColor& color) {
+    painter.setPen(QPen(color, 0.1, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(0.41, 0.41), 0.3, 0.3);
+    painter.drawLine(QPointF(0.63, 0.63), QPointF(0.88, 0.88));
+}
+
+void drawXmarkCircleFill(QPainter& painter, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(0.5, 0.5), 0.42, 0.42);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(QPen(Qt::black, 0.09, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(0.34, 0.34), QPointF(0.66, 0.66));
+    painter.drawLine(QPointF(0.66, 0.34), QPointF(0.34, 0.66));
+}
+
 }  // namespace
 
 QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio) {
@@ -70,6 +87,12 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal deviceP
             break;
         case Symbol::LockShield:
             drawLockShield(painter, color);
+            break;
+        case Symbol::MagnifyingGlass:
+            drawMagnifyingGlass(painter, color);
+            break;
+        case Symbol::XmarkCircleFill:
+            drawXmarkCircleFill(painter, color);
             break;
     }
     painter.end();
