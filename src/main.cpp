@@ -1,4 +1,5 @@
 // The cindervault program: with a command, the command line; without one, the resident program.
+#include "ResidentProgram.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/Doctor.h"
@@ -36,6 +37,18 @@ int runOffMainThread(QCoreApplication& application, std::function<int()> work) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    {
+        // The resident program is the one run without a command; it needs the widget application.
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i) {
+            arguments << QString::fromLocal8Bit(argv[i]);
+        }
+        const auto parsed = cli::parseOptions(arguments);
+        if (const auto* options = std::get_if<cli::Options>(&parsed);
+            options && options->command == cli::Command::Resident) {
+            return runResidentProgram(argc, argv);
+        }
+    }
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cindervault"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CINDERVAULT_VERSION));

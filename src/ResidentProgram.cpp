@@ -1,0 +1,74 @@
+#include "ResidentProgram.h"
+
+#include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+#include "hotkey/HotkeyService.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/InstanceName.h"
+#include "platform/linux/JsonPreferenceStore.h"
+#include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/X11KeyEventSource.h"
+#include "platform/linux/X11WindowSystem.h"
+#include "platform/linux/X11Workspace.h"
+#include "platform/qt/NetworkHttpClient.h"
+#include "platform/qt/SystemClock.h"
+#include "telemetry/BuildAnalyticsConfig.h"
+#include "telemetry/NullCrashReporting.h"
+
+#include <QApplication>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace cv {
+
+int runResidentProgram(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // the program lives on without windows
+
+    SingleInstance instance(residentInstanceName());
+    if (instance.start() == SingleInstance::Role::Secondary) {
+        return 0;  // the running one has been told
+    }
+
+    AtspiAccessibility accessibility;
+    X11Workspace workspace;
+    workspace.setNameForPid([&accessibility](pid_t pid) -> std::optional<QString> {
+        for (const auto& registered : accessibility.registeredApplications()) {
+            if (registered.pid == pid && !registered.name.isEmpty()) {
+                return registered.name;
+            }
+        }
+        return std::nullopt;
+    });
+    X11WindowSystem windowSystem;
+    X11KeyEventSource keyboard;
+    SystemClock clock;
+    JsonPreferenceStore store;
+    Preferences preferences(store);
+    UsageTracker usage(preferences);
+    NetworkHttpClient http;
+    LinuxSystemInfo system;
+    NullCrashReporting crash;
+    AnalyticsService analytics(preferences, clock, http, system, crash, analyticsConfigFromBuildSettings());
+    AnalyticsService::installShared(&analytics);
+    AccessibilityService menus(accessibility, workspace, clock);
+    MenuItemRunner runner(accessibility, usage, clock);
+    HotkeyService hotkey(preferences, keyboard, accessibility, clock);
+    HotkeyService::installShared(&hotkey);
+
+    AppDelegate delegate({preferences, accessibility, workspace, windowSystem, clock, menus, hotkey,
+                          analytics, usage, runner, NotificationCenter::defaultCenter(),
+                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt}});
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    // A second start while running: the reopen handling of the status item goes here.
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+
+    const int code = QApplication::exec();
+    QThreadPool::globalInstance()->waitForDone();
+    return code;
+}
+
+}  // namespace cv
