@@ -2,23 +2,15 @@
 // change of the session, so this path must stay far below a microsecond.
 #include "hotkey/HotkeyService.h"
 #include "menu/ShortcutText.h"
-#include "platform/PreferenceStore.h"
+#include "support/MemoryPreferenceStore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QHash>
 
 using namespace cv;
 
 namespace {
-
-class Store : public PreferenceStore {
-public:
-    QVariant value(const QString& key) const override { return values.value(key); }
-    void setValue(const QString& key, const QVariant& value) override { values.insert(key, value); }
-    QHash<QString, QVariant> values;
-};
 
 class Keyboard : public KeyEventSource {
 public:
@@ -50,7 +42,7 @@ public:
 };
 
 void run(benchmark::State& state, HotkeyMode mode, const KeyEvent* events, size_t count) {
-    Store store;
+    testing::MemoryPreferenceStore store;
     Preferences preferences(store);
     Keyboard keyboard;
     Trusted trusted;

@@ -5,7 +5,7 @@
 #include "menu/MenuItemRunner.h"
 #include "panel/SearchPanel.h"
 #include "panel/SearchPanelController.h"
-#include "platform/PreferenceStore.h"
+#include "support/MemoryPreferenceStore.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/X11Workspace.h"
@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QProcess>
 #include <QTest>
 
@@ -25,13 +24,6 @@
 using namespace cv;
 
 namespace {
-
-class Store : public PreferenceStore {
-public:
-    QVariant value(const QString& key) const override { return values.value(key); }
-    void setValue(const QString& key, const QVariant& value) override { values.insert(key, value); }
-    QHash<QString, QVariant> values;
-};
 
 class NoEvents : public EventTracker {
 public:
@@ -62,7 +54,7 @@ int main(int argc, char** argv) {
     X11Workspace workspace;
     X11WindowSystem windowSystem;
     SystemClock clock;
-    Store store;
+    testing::MemoryPreferenceStore store;
     Preferences preferences(store);
     UsageTracker usage(preferences);
     NoEvents events;
