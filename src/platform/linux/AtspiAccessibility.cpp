@@ -111,7 +111,12 @@ bool AtspiAccessibility::checkTrust() {
     if (AtspiBus::isEnabled().value_or(false)) {
         return true;
     }
-    return !registeredApplications().isEmpty();
+    // The registry alone answers this: no application is asked, so a busy one cannot slow the check.
+    std::optional<QDBusConnection> bus = connection();
+    const ObjectRef root{registryService, QDBusObjectPath(rootPath)};
+    const auto applications =
+        replyValue<QList<ObjectRef>>(callNow(*bus, accessibleCall(root, QStringLiteral("GetChildren"))));
+    return applications && !applications->isEmpty();
 }
 
 void AtspiAccessibility::requestTrust() {
