@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -188,10 +189,10 @@ private Q_SLOTS:
         QCOMPARE(controller->searchViewModel()->selectedIndex(), 30);
         QTRY_VERIFY(qAbs(offCentre(30)) <= 1);
 
-        const int before = bar->value();
+        QSignalSpy scrolled(bar, &QScrollBar::valueChanged);
         QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Down);
-        QCOMPARE(bar->value(), before);  // moves by animation, not at once
         QTRY_VERIFY(qAbs(offCentre(31)) <= 1);
+        QVERIFY2(scrolled.size() > 1, "the list jumped instead of scrolling smoothly");
 
         QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Up);
         QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Up);
