@@ -7,6 +7,7 @@
 #include "platform/linux/InstanceName.h"
 #include "platform/linux/JsonPreferenceStore.h"
 #include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/TerminationSignals.h"
 #include "platform/linux/X11KeyEventSource.h"
 #include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/X11Workspace.h"
@@ -26,6 +27,7 @@ namespace cv {
 int runResidentProgram(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the program lives on without windows
+    TerminationSignals termination;                  // stopped from outside, it still quits in order
 
     SingleInstance instance(residentInstanceName());
     if (instance.start() == SingleInstance::Role::Secondary) {

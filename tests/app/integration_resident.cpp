@@ -83,6 +83,12 @@ private Q_SLOTS:
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(resident.isRunning());
+
+        // Stopped from outside, it quits through its event loop.
+        resident.process().terminate();
+        QVERIFY(resident.process().waitForFinished(5000));
+        QCOMPARE(resident.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(resident.process().exitCode(), 0);
     }
 };
 
