@@ -4,14 +4,14 @@ namespace cv::cli {
 
 namespace {
 
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     Command command;
     bool takesArgument;
     bool takesTarget;
 };
 
-const CommandSpec commands[] = {
+const CommandEntry commands[] = {
     {"menus", Command::Menus, false, true}, {"search", Command::Search, true, true},
     {"run", Command::Run, true, true},      {"doctor", Command::Doctor, false, false},
     {"help", Command::Help, false, false},
@@ -49,7 +49,7 @@ QString usageText() {
 
 std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {
     Options options;
-    const CommandSpec* spec = nullptr;
+    const CommandEntry* entry = nullptr;
     QStringList positional;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -92,33 +92,33 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {
             options.limit = limit;
         } else if (argument.startsWith(QLatin1String("--")) && argument != QLatin1String("--")) {
             return UsageError{QStringLiteral("unknown option %1").arg(argument)};
-        } else if (!spec) {
-            for (const CommandSpec& candidate : commands) {
+        } else if (!entry) {
+            for (const CommandEntry& candidate : commands) {
                 if (argument == QLatin1String(candidate.name)) {
-                    spec = &candidate;
+                    entry = &candidate;
                 }
             }
-            if (!spec) {
+            if (!entry) {
                 return UsageError{QStringLiteral("unknown command %1").arg(argument)};
             }
-            options.command = spec->command;
+            options.command = entry->command;
         } else {
             positional << argument;
         }
     }
-    if (!spec) {
+    if (!entry) {
         if (options.appName || options.pid || options.json || options.limit) {
             return UsageError{QStringLiteral("options need a command")};
         }
         return options;
     }
-    if (spec->takesArgument != (positional.size() == 1) || positional.size() > 1) {
-        return UsageError{spec->takesArgument
-                              ? QStringLiteral("%1 needs one argument").arg(QLatin1String(spec->name))
-                              : QStringLiteral("%1 takes no argument").arg(QLatin1String(spec->name))};
+    if (entry->takesArgument != (positional.size() == 1) || positional.size() > 1) {
+        return UsageError{entry->takesArgument
+                              ? QStringLiteral("%1 needs one argument").arg(QLatin1String(entry->name))
+                              : QStringLiteral("%1 takes no argument").arg(QLatin1String(entry->name))};
     }
-    if (!spec->takesTarget && (options.appName || options.pid)) {
-        return UsageError{QStringLiteral("%1 takes no --app or --pid").arg(QLatin1String(spec->name))};
+    if (!entry->takesTarget && (options.appName || options.pid)) {
+        return UsageError{QStringLiteral("%1 takes no --app or --pid").arg(QLatin1String(entry->name))};
     }
     if (options.appName && options.pid) {
         return UsageError{QStringLiteral("give --app or --pid, not both")};
