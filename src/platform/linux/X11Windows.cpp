@@ -32,6 +32,18 @@ bool X11Windows::windowManagerRunning(xcb_get_property_cookie_t rootCheck) const
                                                     XCB_ATOM_WINDOW, oneItem))) == supporting;
 }
 
+std::optional<QString> X11Windows::windowManagerName() const {
+    const XcbConnection& x = connection_;
+    if (!windowManagerRunning()) {
+        return std::nullopt;
+    }
+    const std::optional<quint32> check = firstCard32(x.property(
+        x.requestProperty(x.root(), x.atom(X11Atom::NetSupportingWmCheck), XCB_ATOM_WINDOW, oneItem)));
+    const X11PropertyValue name = x.property(x.requestProperty(
+        check.value_or(XCB_WINDOW_NONE), x.atom(X11Atom::NetWmName), x.atom(X11Atom::Utf8String), 64));
+    return QString::fromUtf8(name.bytes);
+}
+
 std::optional<X11ClientWindow> X11Windows::frontmostClient() const {
     const XcbConnection& x = connection_;
     const auto check =

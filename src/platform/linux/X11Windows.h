@@ -30,6 +30,8 @@ public:
     // The root's _NET_SUPPORTING_WM_CHECK names a live window that names itself the same way. A window
     // manager that has exited leaves the root's properties behind, its own window gone.
     bool windowManagerRunning() const;
+    // The running window manager's name (_NET_WM_NAME of its check window); none when none runs.
+    std::optional<QString> windowManagerName() const;
     // The window the user works in, walked up from the root's _NET_ACTIVE_WINDOW (under a window manager) or
     // the input focus (without one) to the first window that carries _NET_WM_PID. None when nothing is
     // focused or no window on the way names a process.

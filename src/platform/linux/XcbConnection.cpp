@@ -19,6 +19,7 @@ constexpr std::array<std::string_view, x11AtomCount> atomNames = {
     "_NET_WM_STATE_SKIP_TASKBAR",
     "_NET_WM_STATE_SKIP_PAGER",
     "_NET_WM_DESKTOP",
+    "_NET_WM_NAME",
 };
 
 }  // namespace

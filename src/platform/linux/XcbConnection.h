@@ -25,8 +25,9 @@ enum class X11Atom {
     NetWmStateSkipTaskbar,
     NetWmStateSkipPager,
     NetWmDesktop,
+    NetWmName,
 };
-inline constexpr int x11AtomCount = 11;
+inline constexpr int x11AtomCount = 12;
 
 // Releases what libxcb allocated with malloc (replies, events, errors).
 struct XcbFree {
