@@ -1,18 +1,16 @@
 #include "ResidentProgram.h"
 
+#include "LinuxBackends.h"
+
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "hotkey/HotkeyService.h"
-#include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/InstanceName.h"
-#include "platform/linux/JsonPreferenceStore.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/TerminationSignals.h"
 #include "platform/linux/X11KeyEventSource.h"
 #include "platform/linux/X11WindowSystem.h"
-#include "platform/linux/X11Workspace.h"
 #include "platform/qt/NetworkHttpClient.h"
-#include "platform/qt/SystemClock.h"
 #include "telemetry/BuildAnalyticsConfig.h"
 #include "telemetry/NullCrashReporting.h"
 
@@ -34,28 +32,20 @@ int runResidentProgram(int argc, char* argv[]) {
         return 0;  // the running one has been told
     }
 
-    AtspiAccessibility accessibility;
-    X11Workspace workspace;
-    workspace.setNameForPid([&accessibility](pid_t pid) -> std::optional<QString> {
-        for (const auto& registered : accessibility.registeredApplications()) {
-            if (registered.pid == pid && !registered.name.isEmpty()) {
-                return registered.name;
-            }
-        }
-        return std::nullopt;
-    });
+    LinuxBackends backends;
+    AtspiAccessibility& accessibility = backends.accessibility;
+    X11Workspace& workspace = backends.workspace;
+    SystemClock& clock = backends.clock;
+    Preferences& preferences = backends.preferences;
+    UsageTracker& usage = backends.usage;
+    AccessibilityService& menus = backends.menus;
     X11WindowSystem windowSystem;
     X11KeyEventSource keyboard;
-    SystemClock clock;
-    JsonPreferenceStore store;
-    Preferences preferences(store);
-    UsageTracker usage(preferences);
     NetworkHttpClient http;
     LinuxSystemInfo system;
     NullCrashReporting crash;
     AnalyticsService analytics(preferences, clock, http, system, crash, analyticsConfigFromBuildSettings());
     AnalyticsService::installShared(&analytics);
-    AccessibilityService menus(accessibility, workspace, clock);
     MenuItemRunner runner(accessibility, usage, clock);
     HotkeyService hotkey(preferences, keyboard, accessibility, clock);
     HotkeyService::installShared(&hotkey);

@@ -1,15 +1,9 @@
 // The cindervault program: with a command, the command line; without one, the resident program.
+#include "LinuxBackends.h"
 #include "ResidentProgram.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/Doctor.h"
-#include "menu/AccessibilityService.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/JsonPreferenceStore.h"
-#include "platform/linux/X11Workspace.h"
-#include "platform/qt/SystemClock.h"
-#include "search/UsageTracker.h"
-#include "settings/Preferences.h"
 #include "util/Threads.h"
 
 #include <QCoreApplication>
@@ -83,27 +77,14 @@ int main(int argc, char* argv[]) {
             break;
     }
 
-    AtspiAccessibility accessibility;
-    X11Workspace workspace;
-    SystemClock clock;
-    JsonPreferenceStore store;
-    Preferences preferences(store);
-    UsageTracker usage(preferences);
-    // Applications are named as the accessibility bus names them, else by their windows.
-    workspace.setNameForPid([&accessibility](pid_t pid) -> std::optional<QString> {
-        for (const auto& registered : accessibility.registeredApplications()) {
-            if (registered.pid == pid && !registered.name.isEmpty()) {
-                return registered.name;
-            }
-        }
-        return std::nullopt;
-    });
-    AccessibilityService menus(accessibility, workspace, clock);
+    LinuxBackends backends;
+    AtspiAccessibility& accessibility = backends.accessibility;
+    X11Workspace& workspace = backends.workspace;
     cli::CliServices services{
         accessibility,
         workspace,
-        menus,
-        usage,
+        backends.menus,
+        backends.usage,
         [&accessibility, &workspace] {
             QList<RunningApplication> applications;
             for (const auto& registered : accessibility.registeredApplications()) {

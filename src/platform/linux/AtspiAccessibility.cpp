@@ -105,18 +105,33 @@ bool AtspiAccessibility::isProcessTrusted() {
 }
 
 bool AtspiAccessibility::checkTrust() {
-    if (!connection()) {
+    std::optional<QDBusConnection> bus = connection();
+    if (!bus) {
         return false;
     }
     if (AtspiBus::isEnabled().value_or(false)) {
         return true;
     }
     // The registry alone answers this: no application is asked, so a busy one cannot slow the check.
-    std::optional<QDBusConnection> bus = connection();
+    return !registryApplications(*bus).isEmpty();
+}
+
+QList<ObjectRef> AtspiAccessibility::registryApplications(QDBusConnection& bus) {
     const ObjectRef root{registryService, QDBusObjectPath(rootPath)};
-    const auto applications =
-        replyValue<QList<ObjectRef>>(callNow(*bus, accessibleCall(root, QStringLiteral("GetChildren"))));
-    return applications && !applications->isEmpty();
+    QList<ObjectRef> applications =
+        replyValue<QList<ObjectRef>>(callNow(bus, accessibleCall(root, QStringLiteral("GetChildren"))))
+            .value_or(QList<ObjectRef>{});
+    applications.removeIf([](const ObjectRef& ref) { return ref.isNull(); });
+    return applications;
+}
+
+std::optional<QString> AtspiAccessibility::applicationName(pid_t pid) {
+    for (const RegisteredApplication& registered : registeredApplications()) {
+        if (registered.pid == pid && !registered.name.isEmpty()) {
+            return registered.name;
+        }
+    }
+    return std::nullopt;
 }
 
 void AtspiAccessibility::requestTrust() {
@@ -128,16 +143,9 @@ QList<AtspiAccessibility::RegisteredApplication> AtspiAccessibility::registeredA
     if (!bus) {
         return {};
     }
-    const ObjectRef root{registryService, QDBusObjectPath(rootPath)};
-    const QList<ObjectRef> refs =
-        replyValue<QList<ObjectRef>>(callNow(*bus, accessibleCall(root, QStringLiteral("GetChildren"))))
-            .value_or(QList<ObjectRef>{});
-
     QList<RegisteredApplication> applications;
-    for (const ObjectRef& ref : refs) {
-        if (!ref.isNull()) {
-            applications.append({ref, 0, {}});
-        }
+    for (const ObjectRef& ref : registryApplications(*bus)) {
+        applications.append({ref, 0, {}});
     }
     CallPipeline pipeline(*bus, pipelineLimits);
     for (RegisteredApplication& app : applications) {

@@ -46,9 +46,12 @@ public:
     };
     // Every application registered on the bus, with its process; empty when the bus does not answer.
     QList<RegisteredApplication> registeredApplications();
+    // The name the application of `pid` registered with; none when it is not registered or unnamed.
+    std::optional<QString> applicationName(pid_t pid);
 
 private:
     bool checkTrust();
+    QList<atspi::ObjectRef> registryApplications(QDBusConnection& bus);
     std::optional<QDBusConnection> connection();
     AttributeRead readMenuBar(const ElementRef& application);
     AttributeRead readLive(const ElementRef& element, AXAttribute attribute);
