@@ -126,9 +126,12 @@ QList<ObjectRef> AtspiAccessibility::registryApplications(QDBusConnection& bus) 
 }
 
 std::optional<QString> AtspiAccessibility::applicationName(pid_t pid) {
-    for (const RegisteredApplication& registered : registeredApplications()) {
-        if (registered.pid == pid && !registered.name.isEmpty()) {
-            return registered.name;
+    std::optional<QDBusConnection> bus = connection();
+    for (const RegisteredApplication& registered : registeredApplications(Names::Skip)) {
+        if (registered.pid == pid && pid != 0 && bus) {
+            const auto name = replyValue<QString>(
+                callNow(*bus, propertyCall(registered.ref, accessibleInterface, QStringLiteral("Name"))));
+            return name && !name->isEmpty() ? name : std::nullopt;
         }
     }
     return std::nullopt;
@@ -138,7 +141,7 @@ void AtspiAccessibility::requestTrust() {
     AtspiBus::enable();
 }
 
-QList<AtspiAccessibility::RegisteredApplication> AtspiAccessibility::registeredApplications() {
+QList<AtspiAccessibility::RegisteredApplication> AtspiAccessibility::registeredApplications(Names names) {
     std::optional<QDBusConnection> bus = connection();
     if (!bus) {
         return {};
@@ -165,16 +168,21 @@ QList<AtspiAccessibility::RegisteredApplication> AtspiAccessibility::registeredA
                               pidByService_.insert(app.ref.service, app.pid);
                           });
         }
-        pipeline.call(
-            propertyCall(app.ref, accessibleInterface, QStringLiteral("Name")),
-            [&app](const QDBusMessage& reply) { app.name = replyValue<QString>(reply).value_or(QString()); });
+        if (names == Names::Read) {
+            pipeline.call(propertyCall(app.ref, accessibleInterface, QStringLiteral("Name")),
+                          [&app](const QDBusMessage& reply) {
+                              app.name = replyValue<QString>(reply).value_or(QString());
+                          });
+        }
     }
     pipeline.run(QDeadlineTimer(readDeadline));
     return applications;
 }
 
 ElementRef AtspiAccessibility::applicationElement(pid_t pid) {
-    for (const RegisteredApplication& app : registeredApplications()) {
+    // Process ids come from the bus daemon; the applications themselves are not asked (a busy one would
+    // hold up every read).
+    for (const RegisteredApplication& app : registeredApplications(Names::Skip)) {
         if (app.pid == pid && pid != 0) {
             return std::make_shared<AtspiElement>(AtspiElement::Kind::Application, app.ref, Toolkit::Other);
         }

@@ -44,8 +44,10 @@ public:
         pid_t pid = 0;
         QString name;
     };
-    // Every application registered on the bus, with its process; empty when the bus does not answer.
-    QList<RegisteredApplication> registeredApplications();
+    enum class Names { Read, Skip };
+    // Every application registered on the bus, with its process (and its name unless skipped); empty when
+    // the bus does not answer.
+    QList<RegisteredApplication> registeredApplications(Names names = Names::Read);
     // The name the application of `pid` registered with; none when it is not registered or unnamed.
     std::optional<QString> applicationName(pid_t pid);
 
