@@ -45,10 +45,8 @@ int runResidentProgram(int argc, char* argv[]) {
     LinuxSystemInfo system;
     NullCrashReporting crash;
     AnalyticsService analytics(preferences, clock, http, system, crash, analyticsConfigFromBuildSettings());
-    AnalyticsService::installShared(&analytics);
     MenuItemRunner runner(accessibility, usage, clock);
     HotkeyService hotkey(preferences, keyboard, accessibility, clock);
-    HotkeyService::installShared(&hotkey);
 
     AppDelegate delegate({preferences, accessibility, workspace, windowSystem, clock, menus, hotkey,
                           analytics, usage, runner, NotificationCenter::defaultCenter(),

@@ -31,30 +31,26 @@ int runOffMainThread(QCoreApplication& application, std::function<int()> work) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    {
-        // The resident program is the one run without a command; it needs the widget application.
-        QStringList arguments;
-        for (int i = 1; i < argc; ++i) {
-            arguments << QString::fromLocal8Bit(argv[i]);
-        }
-        const auto parsed = cli::parseOptions(arguments);
-        if (const auto* options = std::get_if<cli::Options>(&parsed);
-            options && options->command == cli::Command::Resident) {
-            return runResidentProgram(argc, argv);
-        }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
     }
+    const auto parsed = cli::parseOptions(arguments);
+    if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
+        QTextStream(stderr) << "cindervault: " << usage->message << "\nTry 'cindervault --help'.\n";
+        return cli::ExitCode::usageError;
+    }
+    const cli::Options& options = std::get<cli::Options>(parsed);
+    if (options.command == cli::Command::Resident) {
+        return runResidentProgram(argc, argv);  // it makes its own application object, the widget one
+    }
+
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cindervault"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CINDERVAULT_VERSION));
     QTextStream out(stdout);
     QTextStream err(stderr);
 
-    const auto parsed = cli::parseOptions(QCoreApplication::arguments().mid(1));
-    if (const auto* usage = std::get_if<cli::UsageError>(&parsed)) {
-        err << "cindervault: " << usage->message << "\nTry 'cindervault --help'.\n";
-        return cli::ExitCode::usageError;
-    }
-    const cli::Options& options = std::get<cli::Options>(parsed);
     switch (options.command) {
         case cli::Command::Help:
             out << cli::usageText();
@@ -62,11 +58,6 @@ int main(int argc, char* argv[]) {
         case cli::Command::Version:
             out << "cindervault " << QCoreApplication::applicationVersion() << '\n';
             return cli::ExitCode::success;
-        case cli::Command::Resident:
-            err << "cindervault: the resident program is not part of this build yet; see 'cindervault "
-                   "--help' "
-                   "for the commands.\n";
-            return cli::ExitCode::usageError;
         case cli::Command::Doctor:
             return runOffMainThread(application, [&out] {
                 const int code = cli::Doctor::run(out);

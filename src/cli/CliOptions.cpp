@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include <limits>
+
 namespace cv::cli {
 
 namespace {
@@ -16,6 +18,17 @@ const CommandEntry commands[] = {
     {"run", Command::Run, true, true},      {"doctor", Command::Doctor, false, false},
     {"help", Command::Help, false, false},
 };
+
+// A process id: a whole number from 1 to the largest pid_t. A wider value is refused, never narrowed to
+// another process.
+std::optional<pid_t> processId(const std::optional<QString>& text) {
+    bool ok = false;
+    const qlonglong value = text ? text->toLongLong(&ok) : 0;
+    if (!ok || value <= 0 || value > std::numeric_limits<pid_t>::max()) {
+        return std::nullopt;
+    }
+    return pid_t(value);
+}
 
 }  // namespace
 
@@ -75,13 +88,11 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {
                 return UsageError{QStringLiteral("--app needs an application name")};
             }
         } else if (argument == QLatin1String("--pid")) {
-            const std::optional<QString> text = value();
-            bool ok = false;
-            const long pid = text ? text->toLong(&ok) : 0;
-            if (!ok || pid <= 0) {
+            const std::optional<pid_t> pid = processId(value());
+            if (!pid) {
                 return UsageError{QStringLiteral("--pid needs a process id")};
             }
-            options.pid = pid_t(pid);
+            options.pid = pid;
         } else if (argument == QLatin1String("--limit")) {
             const std::optional<QString> text = value();
             bool ok = false;

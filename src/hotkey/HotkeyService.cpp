@@ -9,8 +9,6 @@ namespace cv {
 
 namespace {
 
-HotkeyService* sharedService = nullptr;
-
 constexpr quint64 fourModifiers = CustomShortcut::modifierMask;
 
 }  // namespace
@@ -27,17 +25,6 @@ HotkeyService::HotkeyService(Preferences& preferences, KeyEventSource& source, A
 
 HotkeyService::~HotkeyService() {
     stopMonitoring();
-    if (sharedService == this) {
-        sharedService = nullptr;
-    }
-}
-
-HotkeyService* HotkeyService::shared() {
-    return sharedService;
-}
-
-void HotkeyService::installShared(HotkeyService* service) {
-    sharedService = service;
 }
 
 bool HotkeyService::startMonitoring() {

@@ -29,10 +29,6 @@ public:
                   Clock& clock, QObject* parent = nullptr);
     ~HotkeyService() override;
 
-    // The instance installed at start-up; null until then.
-    static HotkeyService* shared();
-    static void installShared(HotkeyService* service);
-
     std::function<void()> onActivate;
 
     bool startMonitoring();

@@ -1,8 +1,37 @@
 #include "menu/MenuItemRunner.h"
 
+#include "util/Logging.h"
 #include "util/Threads.h"
 
 namespace cv {
+
+namespace {
+
+const char* describe(PressOutcome outcome) {
+    switch (outcome) {
+        case PressOutcome::Pressed:
+            return "pressed";
+        case PressOutcome::PressedWhileDisabled:
+            return "pressed while disabled, so it may have done nothing";
+        case PressOutcome::PressFailed:
+            return "the press failed";
+        case PressOutcome::EnabledReadFailed:
+            return "its enabled state could not be read, so it was not pressed";
+        case PressOutcome::NoElement:
+            return "it has no accessibility element, so it was not pressed";
+    }
+    return "unknown outcome";
+}
+
+// A press from the panel has nobody to tell but the log: each one that did not go through is written there.
+void logUnsuccessful(const MenuItem& item, PressOutcome outcome) {
+    if (outcome != PressOutcome::Pressed) {
+        qCWarning(lcMenu, "menu item \"%s\" of %s did not run: %s", qUtf8Printable(item.pathKey()),
+                  qUtf8Printable(item.appName), describe(outcome));
+    }
+}
+
+}  // namespace
 
 MenuItemRunner::MenuItemRunner(Accessibility& accessibility, UsageTracker& usage, Clock& clock,
                                QObject* parent)
@@ -17,6 +46,7 @@ void MenuItemRunner::pressNow(const MenuItem& item) {
     Accessibility* accessibility = &accessibility_;
     runInBackground([self, accessibility, item] {
         const PressOutcome outcome = pressMenuItemElement(item, *accessibility);
+        logUnsuccessful(item, outcome);  // here, so that it is logged also when the runner is gone
         runOnMainThread(self, [self, item, outcome] {
             const bool counted = recordPress(item, outcome, self->usage_);
             Q_EMIT self->finished(item, outcome, counted);

@@ -24,7 +24,8 @@ public:
 
     // Presses a copy of `item` once `delay` has passed.
     void pressAfter(const MenuItem& item, std::chrono::milliseconds delay);
-    // Presses `item` now (from a worker thread) and reports through `finished`.
+    // Presses `item` now (from a worker thread) and reports through `finished`; a press that did not go
+    // through is also logged (cindervault.menu) with the item's path and the outcome.
     void pressNow(const MenuItem& item);
 
 Q_SIGNALS:

@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::chrono::milliseconds crashFlushTimeout{2000};
 
-AnalyticsService* sharedService = nullptr;
-
 }  // namespace
 
 AnalyticsService::AnalyticsService(Preferences& preferences, const Clock& clock, HttpClient& http,
@@ -23,14 +21,6 @@ AnalyticsService::AnalyticsService(Preferences& preferences, const Clock& clock,
     , crashReporting_(crashReporting)
     , config_(std::move(config))
     , session_(clock) {}
-
-AnalyticsService* AnalyticsService::shared() {
-    return sharedService;
-}
-
-void AnalyticsService::installShared(AnalyticsService* service) {
-    sharedService = service;
-}
 
 void AnalyticsService::start() {
     if (started_ || !preferences_.analyticsEnabled()) {

@@ -20,10 +20,6 @@ public:
     AnalyticsService(Preferences& preferences, const Clock& clock, HttpClient& http, const SystemInfo& system,
                      CrashReporting& crashReporting, AnalyticsConfig config);
 
-    // The instance installed at start-up; null before that.
-    static AnalyticsService* shared();
-    static void installShared(AnalyticsService* service);
-
     // Starts when the user has opted in and it is not started yet; then sends app_launched.
     void start();
     // Flushes the crash-report client and stops sending.

@@ -29,7 +29,13 @@ private Q_SLOTS:
         QTest::newRow("two queries") << QStringList{"search", "a", "b"} << "search needs one argument";
         QTest::newRow("app and pid") << QStringList{"menus", "--app", "a", "--pid", "1"}
                                      << "give --app or --pid, not both";
-        QTest::newRow("pid zero") << QStringList{"menus", "--pid", "0"} << "--pid needs a process id";
+        // Each of these is refused rather than read as some other process.
+        for (const char* pid : {"0", "-1", "2147483648", "4294978917", "-4294967295", "99999999999999999999",
+                                "12x", "0x10", "1.5", "", "pid"}) {
+            QTest::addRow("pid '%s'", pid)
+                << QStringList{"menus", "--pid", pid} << "--pid needs a process id";
+        }
+        QTest::newRow("pid missing value") << QStringList{"menus", "--pid"} << "--pid needs a process id";
         QTest::newRow("app missing value")
             << QStringList{"menus", "--app"} << "--app needs an application name";
         QTest::newRow("limit on menus") << QStringList{"menus", "--limit", "2"} << "--limit goes with search";
@@ -58,6 +64,7 @@ private Q_SLOTS:
         QCOMPARE(options.pid, pid_t(42));
         QCOMPARE(options.limit, 3);
         QVERIFY(options.json);
+        QCOMPARE(std::get<Options>(parseOptions({"menus", "--pid", "2147483647"})).pid, pid_t(2147483647));
         QCOMPARE(std::get<Options>(parseOptions({"--help", "frob"})).command, Command::Help);
     }
 

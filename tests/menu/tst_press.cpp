@@ -1,6 +1,7 @@
 #include "menu/MenuItemPress.h"
 #include "support/SearchFixture.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -66,6 +67,49 @@ private Q_SLOTS:
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(2).toBool(), true);
         QCOMPARE(f.usage.count("org.example.editor", "File → New"), 1);
+    }
+
+    void runnerReportsAndLogsWhatBecameOfThePress_data() {
+        QTest::addColumn<QString>("change");  // what happens to the element between reading and pressing
+        QTest::addColumn<PressOutcome>("outcome");
+        QTest::addColumn<QString>("logged");  // the reason in the warning; empty: nothing is logged
+        QTest::newRow("pressed") << "" << PressOutcome::Pressed << "";
+        QTest::newRow("disabled") << "disabled" << PressOutcome::PressedWhileDisabled
+                                  << "pressed while disabled, so it may have done nothing";
+        QTest::newRow("press fails") << "pressfail" << PressOutcome::PressFailed << "the press failed";
+        QTest::newRow("enabled unreadable") << "unreadable" << PressOutcome::EnabledReadFailed
+                                            << "its enabled state could not be read, so it was not pressed";
+        QTest::newRow("element gone")
+            << "gone" << PressOutcome::NoElement << "it has no accessibility element, so it was not pressed";
+    }
+    void runnerReportsAndLogsWhatBecameOfThePress() {
+        QFETCH(QString, change);
+        QFETCH(PressOutcome, outcome);
+        QFETCH(QString, logged);
+        SearchFixture f;
+        MenuItem item = f.service.getMenuItems(SearchFixture::editor()).first();
+        FakeElement& element = f.accessibility.element(SearchFixture::editorPid, item.menuPath);
+        if (change == "disabled") {
+            element.attributes.insert(AXAttribute::Enabled, false);
+        } else if (change == "pressfail") {
+            element.pressResult = AXError::Failure;
+        } else if (change == "unreadable") {
+            element.failingReads.insert(AXAttribute::Enabled);
+        } else if (change == "gone") {
+            item.axElement = nullptr;
+        }
+        if (logged.isEmpty()) {
+            QTest::failOnWarning(QRegularExpression("did not run"));
+        } else {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 qPrintable("menu item \"File → New\" of Editor did not run: " + logged));
+        }
+        QSignalSpy finished(&f.runner, &MenuItemRunner::finished);
+        f.runner.pressNow(item);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().at(0).value<MenuItem>().pathKey(), QStringLiteral("File → New"));
+        QCOMPARE(finished.first().at(1).value<PressOutcome>(), outcome);
+        QCOMPARE(finished.first().at(2).toBool(), outcome == PressOutcome::Pressed);
     }
 };
 
