@@ -1,7 +1,9 @@
 #include "support/SearchFixture.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 using namespace cv;
 using namespace cv::testing;
@@ -15,6 +17,19 @@ QStringList titles(const QList<RankedResult>& results) {
     }
     return list;
 }
+
+// Counts the work handed to the main thread (queued calls on the application object) while it lives.
+class HandOffCounter : public QObject {
+public:
+    HandOffCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::MetaCall) {
+            ++count;
+        }
+        return false;
+    }
+    int count = 0;
+};
 
 }  // namespace
 
@@ -118,11 +133,22 @@ private Q_SLOTS:
         QCOMPARE(UsageTracker(f.preferences).count("org.example.editor", chosen.pathKey()), 1);
     }
 
-    void droppedBeforeLoadingEndsIsHarmless() {
+    void droppedWhileReadingIsHarmless() {
         SearchFixture f;
+        const HandOffCounter handOffs;
         auto model = f.makeViewModel();
+        // Dropped once the read is under way; no events run meanwhile, so its hand-back is still to come.
+        const QDeadlineTimer deadline(5000);
+        while (f.accessibility.readCount(AXAttribute::MenuBar) == 0 && !deadline.hasExpired()) {
+            QThread::yieldCurrentThread();
+        }
+        QVERIFY(f.accessibility.readCount(AXAttribute::MenuBar) > 0);
         model.reset();
-        QTest::qWait(50);  // the read's hand-back finds no model and does nothing
+
+        QTRY_COMPARE(handOffs.count, 1);  // the read ended and handed its items back, to nobody
+        QVERIFY(f.events.events.isEmpty());
+        QCOMPARE(f.dismissals, 0);
+        QVERIFY(f.accessibility.presses().isEmpty());
     }
 
     void frontmostApplicationWhenNoTarget() {
