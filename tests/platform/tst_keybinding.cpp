@@ -39,6 +39,29 @@ private Q_SLOTS:
                                        << "Ctrl+Page Down";
         QTest::newRow("gtk plus") << ";;<Primary>plus" << gtk << "Zoom In"
                                   << "Ctrl++";
+        // Keysym names as GTK writes them, and the key's own character as other bridges write it.
+        QTest::newRow("gtk minus") << "o;<Alt>v:o;<Primary>minus" << gtk << "Zoom Out"
+                                   << "Ctrl+-";
+        QTest::newRow("gtk shift space") << "c;<Alt>v:c;<Primary><Shift>space" << gtk << "Complete"
+                                         << "Ctrl+Shift+Space";
+        QTest::newRow("literal minus") << ";;<Control>-" << gtk << "Zoom Out"
+                                       << "Ctrl+-";
+        QTest::newRow("literal slash") << ";;<Control>/" << gtk << "Find"
+                                       << "Ctrl+/";
+        QTest::newRow("literal plus") << ";;<Control>+" << gtk << "Zoom In"
+                                      << "Ctrl++";
+        QTest::newRow("literal space") << ";;<Shift><Control> " << gtk << "Complete"
+                                       << "Ctrl+Shift+Space";
+        QTest::newRow("literal semicolon after the fields") << "b;<Alt>v:b;<Control>;" << gtk << "Bookmark"
+                                                            << "Ctrl+;";
+        QTest::newRow("literal less-than") << ";;<Control><" << gtk << "Indent"
+                                           << "Ctrl+<";
+        QTest::newRow("lone literal accelerator") << "<Control>-" << gtk << "Zoom Out"
+                                                  << "Ctrl+-";
+        QTest::newRow("literal control character") << QString(";;<Control>") + QChar(0x7F) << gtk << "X"
+                                                   << "";
+        QTest::newRow("unclosed modifier") << ";;<Control" << gtk << "X"
+                                           << "";
         QTest::newRow("gtk unknown keysym") << ";;<Primary>NoSuchKey" << gtk << "X"
                                             << "";
         QTest::newRow("gtk mnemonic only") << "q" << gtk << "Quit"

@@ -250,8 +250,9 @@ AttributeRead AtspiAccessibility::readFromTree(const ElementRef& element, AXAttr
             return success(children);
         }
         case AXAttribute::Role:
-            return node.role ? success(roleName(*node.role, node.name.value_or(QString())))
-                             : failure(AXError::CannotComplete);
+            return node.role
+                       ? success(roleName(*node.role, node.name.value_or(QString()), node.isChildlessMenu()))
+                       : failure(AXError::CannotComplete);
         case AXAttribute::Title:
             return node.name ? success(*node.name) : failure(AXError::CannotComplete);
         case AXAttribute::Enabled:

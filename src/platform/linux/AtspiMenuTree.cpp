@@ -1,12 +1,14 @@
 #include "platform/linux/AtspiMenuTree.h"
 
 #include "platform/linux/AtspiMessages.h"
+#include "util/Logging.h"
 
 #include <QDBusArgument>
 #include <QDBusVariant>
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <limits>
 
 namespace cv::atspi {
@@ -28,6 +30,36 @@ bool mayHoldMenuBar(quint32 role) {
             return true;
     }
 }
+
+// Whether the toolkit hides an object from its user. Only GTK keeps VISIBLE up to date for closed menus (Qt
+// marks nothing visible until a menu opens); an object whose states are unknown is kept.
+bool hiddenByToolkit(Toolkit toolkit, const std::optional<QList<quint32>>& states) {
+    return toolkit == Toolkit::Gtk && states && !hasState(*states, State::visible);
+}
+
+void dropHiddenItems(MenuTree& tree) {
+    for (MenuNode& node : tree.nodes) {
+        std::erase_if(node.children, [&tree](int child) {
+            return hiddenByToolkit(tree.toolkit, tree.nodes[size_t(child)].states);
+        });
+    }
+}
+
+// GetExtents' answer, (x, y, width, height): whether it covers any area.
+bool hasArea(const QDBusMessage& reply) {
+    if (!isReply(reply) || reply.signature() != QLatin1String("(iiii)")) {
+        return false;
+    }
+    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return width > 0 && height > 0;
+}
+
+// Coordinates relative to the window: the size is what counts, and it needs no screen position.
+constexpr quint32 windowCoordinates = 1;
 
 }  // namespace
 
@@ -74,12 +106,21 @@ std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& appli
         if (!pipeline.run(deadline)) {
             return std::nullopt;
         }
-        std::vector<Probe> next;
+        std::vector<ObjectRef> bars;
         for (const Probe& probe : level) {
             if (probe.role == Role::menuBar) {
-                return probe.ref;
+                bars.push_back(probe.ref);
             }
         }
+        if (bars.size() == 1) {
+            return bars.front();
+        }
+        if (!bars.empty()) {
+            const std::vector<bool> shown = shownMenuBars(bars, {}, deadline);
+            const auto first = std::find(shown.begin(), shown.end(), true);
+            return first == shown.end() ? bars.front() : bars[size_t(first - shown.begin())];
+        }
+        std::vector<Probe> next;
         for (const Probe& probe : level) {
             if (!probe.role || !mayHoldMenuBar(*probe.role)) {
                 continue;
@@ -146,10 +187,10 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
     return cache;
 }
 
-std::optional<ObjectRef> AtspiMenuTreeReader::menuBarOf(const ObjectCache& cache) {
-    std::optional<ObjectRef> shallowest;
-    int shallowestDepth = std::numeric_limits<int>::max();
-    bool tie = false;
+std::optional<ObjectRef> AtspiMenuTreeReader::menuBarOf(const ObjectCache& cache, QDeadlineTimer deadline) {
+    std::vector<ObjectRef> bars;
+    std::vector<int> depths;
+    std::vector<std::optional<QList<quint32>>> states;
     for (const CachedObject& object : cache) {
         if (object.role != Role::menuBar) {
             continue;
@@ -159,15 +200,59 @@ std::optional<ObjectRef> AtspiMenuTreeReader::menuBarOf(const ObjectCache& cache
              parent = cache.constFind(parent->parent)) {
             ++depth;
         }
-        if (depth < shallowestDepth) {
-            shallowest = object.ref;
-            shallowestDepth = depth;
+        bars.push_back(object.ref);
+        depths.push_back(depth);
+        states.push_back(object.states);
+    }
+    // One bar, the common case, costs no call.
+    const std::vector<bool> shown =
+        bars.size() > 1 ? shownMenuBars(bars, states, deadline) : std::vector<bool>(bars.size(), true);
+    const bool anyShown = std::find(shown.begin(), shown.end(), true) != shown.end();
+    std::optional<ObjectRef> shallowest;
+    int shallowestDepth = std::numeric_limits<int>::max();
+    bool tie = false;
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (anyShown && !shown[i]) {
+            continue;
+        }
+        if (depths[i] < shallowestDepth) {
+            shallowest = bars[i];
+            shallowestDepth = depths[i];
             tie = false;
-        } else if (depth == shallowestDepth) {
+        } else if (depths[i] == shallowestDepth) {
             tie = true;
         }
     }
     return tie ? std::nullopt : shallowest;
+}
+
+std::vector<bool> AtspiMenuTreeReader::shownMenuBars(
+    const std::vector<ObjectRef>& bars, const std::vector<std::optional<QList<quint32>>>& knownStates,
+    QDeadlineTimer deadline) {
+    std::vector<std::optional<QList<quint32>>> states = knownStates;
+    states.resize(bars.size());
+    std::vector<bool> sized(bars.size(), false);
+    CallPipeline pipeline(connection_, limits_);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        if (!states[i]) {
+            pipeline.call(
+                accessibleCall(bars[i], QStringLiteral("GetState")),
+                [&states, i](const QDBusMessage& reply) { states[i] = replyValue<QList<quint32>>(reply); });
+        }
+        pipeline.call(CallPipeline::methodCall(bars[i].service, bars[i].path.path(), componentInterface,
+                                               QStringLiteral("GetExtents"), {windowCoordinates}),
+                      [&sized, i](const QDBusMessage& reply) { sized[i] = hasArea(reply); });
+    }
+    pipeline.run(deadline);
+    std::vector<bool> shown(bars.size(), false);
+    for (size_t i = 0; i < bars.size(); ++i) {
+        shown[i] = sized[i] && states[i] && hasState(*states[i], State::visible) &&
+                   hasState(*states[i], State::showing);
+    }
+    qCDebug(lcAccessibility, "%s has %d menu bars, %d of them on screen",
+            qUtf8Printable(bars.front().service), int(bars.size()),
+            int(std::count(shown.begin(), shown.end(), true)));
+    return shown;
 }
 
 std::optional<Toolkit> AtspiMenuTreeReader::readToolkit(const ObjectRef& application,
@@ -192,7 +277,7 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application
     if (useCache_ && readToolkit(application, deadline) == Toolkit::Gtk) {
         tree->toolkit = Toolkit::Gtk;
         cache = readObjectCache(application, deadline);
-        menuBar = cache ? menuBarOf(*cache) : std::nullopt;
+        menuBar = cache ? menuBarOf(*cache, deadline) : std::nullopt;
     }
     if (!menuBar) {
         menuBar = findMenuBar(application, deadline, &tree->toolkit);
@@ -279,6 +364,10 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application
         node.role = cached->role;
         node.name = cached->name;
         node.states = cached->states;
+        if (hiddenByToolkit(tree->toolkit, node.states)) {
+            node.childrenRead = true;  // dropped once read: nothing more to ask
+            return true;
+        }
         if (roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
             readKeyBinding(index);
         }
@@ -306,6 +395,7 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application
     readNode(0);
     pipeline.run(deadline);  // what is unread by the deadline stays unread
 
+    dropHiddenItems(*tree);
     for (MenuNode& node : nodes) {
         node.binding = parseKeyBinding(node.keyBindingText, tree->toolkit, node.name.value_or(QString()));
     }

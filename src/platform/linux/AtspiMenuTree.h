@@ -24,9 +24,13 @@ struct MenuNode {
     std::vector<int> children;  // indices into MenuTree::nodes, in order
     bool childrenRead = false;
     QString keyBindingText;  // raw, until parsed
+
+    // A named menu whose children were read and hold nothing to show: an empty or not yet filled submenu.
+    bool isChildlessMenu() const { return role == Role::menu && childrenRead && children.empty(); }
 };
 
-// A menu bar and everything below it, read with all calls in flight at once. nodes[0] is the menu bar.
+// A menu bar and everything below it, read with all calls in flight at once. nodes[0] is the menu bar. Items
+// the application hides (where the toolkit says so for closed menus) are in no node's children.
 struct MenuTree {
     Toolkit toolkit = Toolkit::Other;
     std::vector<MenuNode> nodes;
@@ -49,7 +53,9 @@ public:
     // None when the application has no menu bar or does not answer in time.
     std::shared_ptr<MenuTree> read(const ObjectRef& application, QDeadlineTimer deadline);
 
-    // The first menu bar in breadth-first order, and the application's toolkit.
+    // The menu bar the user sees, and the application's toolkit. The bars of the shallowest level that has
+    // any are candidates, in breadth-first order; of several, the first one shown on screen (see
+    // shownMenuBars), else the first.
     std::optional<ObjectRef> findMenuBar(const ObjectRef& application, QDeadlineTimer deadline,
                                          Toolkit* toolkit);
 
@@ -65,9 +71,15 @@ private:
     using ObjectCache = QHash<QByteArray, CachedObject>;  // by identity
 
     std::optional<ObjectCache> readObjectCache(const ObjectRef& application, QDeadlineTimer deadline);
-    // The one shallowest menu bar of the cache; none when there is none or two are equally shallow (the
-    // cache does not tell which comes first).
-    static std::optional<ObjectRef> menuBarOf(const ObjectCache& cache);
+    // The menu bar of the cache: the one shallowest of those shown on screen, or of all when none is shown;
+    // none when there is none or two are equally shallow (the cache does not tell which comes first).
+    std::optional<ObjectRef> menuBarOf(const ObjectCache& cache, QDeadlineTimer deadline);
+    // Which of several menu bars are on screen: VISIBLE and SHOWING, with a non-empty size. Toolkits keep
+    // internal bars in the tree (never shown, or of zero size) whose shortcuts are not the ones in effect.
+    // `knownStates` (optional, same order) spares the state calls; the size is asked of each bar.
+    std::vector<bool> shownMenuBars(const std::vector<ObjectRef>& bars,
+                                    const std::vector<std::optional<QList<quint32>>>& knownStates,
+                                    QDeadlineTimer deadline);
     std::optional<Toolkit> readToolkit(const ObjectRef& application, QDeadlineTimer deadline);
 
     QDBusConnection connection_;

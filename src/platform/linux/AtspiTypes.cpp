@@ -27,14 +27,14 @@ void registerTypes() {
     Q_UNUSED(registered);
 }
 
-QString roleName(quint32 role, const QString& name) {
+QString roleName(quint32 role, const QString& name, bool childless) {
     switch (role) {
         case Role::menuBar:
             return QStringLiteral("AXMenuBar");
         case Role::popupMenu:
             return QStringLiteral("AXMenu");
         case Role::menu:
-            return name.isEmpty() ? QStringLiteral("AXMenu") : QStringLiteral("AXMenuItem");
+            return name.isEmpty() || childless ? QStringLiteral("AXMenu") : QStringLiteral("AXMenuItem");
         case Role::menuItem:
         case Role::checkMenuItem:
         case Role::radioMenuItem:

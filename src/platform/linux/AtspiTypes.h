@@ -14,6 +14,7 @@ inline const QString nullPath = QStringLiteral("/org/a11y/atspi/null");
 inline const QString accessibleInterface = QStringLiteral("org.a11y.atspi.Accessible");
 inline const QString actionInterface = QStringLiteral("org.a11y.atspi.Action");
 inline const QString applicationInterface = QStringLiteral("org.a11y.atspi.Application");
+inline const QString componentInterface = QStringLiteral("org.a11y.atspi.Component");
 inline const QString propertiesInterface = QStringLiteral("org.freedesktop.DBus.Properties");
 
 // An object on the accessibility bus: the bus name of its application and its path.
@@ -51,6 +52,8 @@ namespace State {
 inline constexpr int checked = 4;
 inline constexpr int enabled = 8;
 inline constexpr int sensitive = 24;
+inline constexpr int showing = 25;
+inline constexpr int visible = 30;
 }  // namespace State
 
 // The state set of GetState: bit n of ((uint64)words[1] << 32) | words[0].
@@ -63,8 +66,10 @@ inline bool isEnabledState(const QList<quint32>& words) {
 }
 
 // The role the menu walk sees: "AXMenu" for transparent containers (popup menus, unnamed menus), "AXMenuItem"
-// for items (named menus hold a submenu), "AXMenuBar", or another name that the walk skips.
-QString roleName(quint32 role, const QString& name);
+// for items (named menus hold a submenu), "AXMenuBar", or another name that the walk skips. A named menu
+// known to be `childless` (filled only when opened, or with nothing to offer) is no command: it answers
+// "AXMenu", a container that holds nothing.
+QString roleName(quint32 role, const QString& name, bool childless = false);
 
 }  // namespace cv::atspi
 

@@ -20,25 +20,45 @@ constexpr qint64 noCommandBit = MenuModifier::noCommand;
 const QHash<QString, int>& virtualKeysByName() {
     static const QHash<QString, int> keys = [] {
         QHash<QString, int> k = {
-            {QStringLiteral("Return"), 36},        {QStringLiteral("KP_Enter"), 36},
-            {QStringLiteral("Enter"), 36},         {QStringLiteral("Tab"), 48},
-            {QStringLiteral("ISO_Left_Tab"), 48},  {QStringLiteral("Backtab"), 48},
-            {QStringLiteral("space"), 49},         {QStringLiteral("Space"), 49},
-            {QStringLiteral("BackSpace"), 51},     {QStringLiteral("Backspace"), 51},
-            {QStringLiteral("Escape"), 53},        {QStringLiteral("Esc"), 53},
-            {QStringLiteral("Help"), 114},         {QStringLiteral("Home"), 115},
-            {QStringLiteral("KP_Home"), 115},      {QStringLiteral("Prior"), 116},
-            {QStringLiteral("Page_Up"), 116},      {QStringLiteral("KP_Prior"), 116},
-            {QStringLiteral("KP_Page_Up"), 116},   {QStringLiteral("PgUp"), 116},
-            {QStringLiteral("Delete"), 117},       {QStringLiteral("KP_Delete"), 117},
-            {QStringLiteral("Del"), 117},          {QStringLiteral("End"), 119},
-            {QStringLiteral("KP_End"), 119},       {QStringLiteral("Next"), 121},
-            {QStringLiteral("Page_Down"), 121},    {QStringLiteral("KP_Next"), 121},
-            {QStringLiteral("KP_Page_Down"), 121}, {QStringLiteral("PgDown"), 121},
-            {QStringLiteral("Left"), 123},         {QStringLiteral("KP_Left"), 123},
-            {QStringLiteral("Right"), 124},        {QStringLiteral("KP_Right"), 124},
-            {QStringLiteral("Down"), 125},         {QStringLiteral("KP_Down"), 125},
-            {QStringLiteral("Up"), 126},           {QStringLiteral("KP_Up"), 126},
+            {QStringLiteral("Return"), 36},
+            {QStringLiteral("KP_Enter"), 36},
+            {QStringLiteral("Enter"), 36},
+            {QStringLiteral("Tab"), 48},
+            {QStringLiteral("ISO_Left_Tab"), 48},
+            {QStringLiteral("Backtab"), 48},
+            {QStringLiteral("space"), 49},
+            {QStringLiteral("Space"), 49},
+            {QStringLiteral(" "), 49},
+            {QStringLiteral("BackSpace"), 51},
+            {QStringLiteral("Backspace"), 51},
+            {QStringLiteral("Escape"), 53},
+            {QStringLiteral("Esc"), 53},
+            {QStringLiteral("Help"), 114},
+            {QStringLiteral("Home"), 115},
+            {QStringLiteral("KP_Home"), 115},
+            {QStringLiteral("Prior"), 116},
+            {QStringLiteral("Page_Up"), 116},
+            {QStringLiteral("KP_Prior"), 116},
+            {QStringLiteral("KP_Page_Up"), 116},
+            {QStringLiteral("PgUp"), 116},
+            {QStringLiteral("Delete"), 117},
+            {QStringLiteral("KP_Delete"), 117},
+            {QStringLiteral("Del"), 117},
+            {QStringLiteral("End"), 119},
+            {QStringLiteral("KP_End"), 119},
+            {QStringLiteral("Next"), 121},
+            {QStringLiteral("Page_Down"), 121},
+            {QStringLiteral("KP_Next"), 121},
+            {QStringLiteral("KP_Page_Down"), 121},
+            {QStringLiteral("PgDown"), 121},
+            {QStringLiteral("Left"), 123},
+            {QStringLiteral("KP_Left"), 123},
+            {QStringLiteral("Right"), 124},
+            {QStringLiteral("KP_Right"), 124},
+            {QStringLiteral("Down"), 125},
+            {QStringLiteral("KP_Down"), 125},
+            {QStringLiteral("Up"), 126},
+            {QStringLiteral("KP_Up"), 126},
         };
         static const int functionKeys[] = {122, 120, 99,  118, 96,  97,  98, 100,
                                            101, 109, 103, 111, 105, 107, 113};
@@ -50,7 +70,12 @@ const QHash<QString, int>& virtualKeysByName() {
     return keys;
 }
 
-// The key part of a binding: a character key gives its (lower-case) character.
+bool isOneCharacter(const QString& name) {
+    return name.size() == 1 || (name.size() == 2 && name.at(0).isHighSurrogate());
+}
+
+// The key part of a binding: a character key gives its (lower-case) character. A keysym name that is not
+// one ("-", "/", "+" as some toolkits' bridges write them) is taken as the character it is.
 std::optional<KeyBinding> keyNamed(const QString& name, qint64 modifiers, bool keysymName) {
     if (const auto key = virtualKeysByName().constFind(name); key != virtualKeysByName().cend()) {
         return KeyBinding{modifiers, {}, key.value()};
@@ -62,7 +87,9 @@ std::optional<KeyBinding> keyNamed(const QString& name, qint64 modifiers, bool k
         if (scalar >= 0x20 && scalar != 0x7F) {
             character = QString::fromUcs4(&scalar, 1);
         }
-    } else if (name.size() == 1 || (name.size() == 2 && name.at(0).isHighSurrogate())) {
+    }
+    if (character.isEmpty() && isOneCharacter(name) && name.at(0).unicode() > 0x20 &&
+        name.at(0).unicode() != 0x7F) {
         character = name;
     }
     if (character.isEmpty()) {
@@ -77,7 +104,7 @@ std::optional<KeyBinding> parseGtkAccelerator(const QString& accelerator) {
     while (at < accelerator.size() && accelerator.at(at) == QLatin1Char('<')) {
         const qsizetype close = accelerator.indexOf(QLatin1Char('>'), at);
         if (close < 0) {
-            return std::nullopt;
+            break;  // "<Control><": the key is "<" itself
         }
         const QString modifier = accelerator.mid(at + 1, close - at - 1).toLower();
         if (modifier == QLatin1String("primary") || modifier == QLatin1String("control") ||

@@ -20,9 +20,10 @@ struct KeyBinding {
 enum class Toolkit { Gtk, Qt, Other };
 
 // Parses Action.GetKeyBinding(0). GTK answers "mnemonic;path;accelerator" with accelerators such as
-// "<Primary><Shift>z"; Qt answers a key sequence such as "Ctrl+Shift+Q", or, for an item without shortcut,
-// its mnemonic ("Alt+T"), which is recognised against the title and dropped. None when there is no shortcut
-// or the key has no place in the canonical key space.
+// "<Primary><Shift>z" or "<Primary>minus" (keysym names; other toolkits' bridges write the same shape with
+// the key's character, "<Control>-", "<Shift><Control> "); Qt answers a key sequence such as "Ctrl+Shift+Q",
+// or, for an item without shortcut, its mnemonic ("Alt+T"), which is recognised against the title and
+// dropped. None when there is no shortcut or the key has no place in the canonical key space.
 std::optional<KeyBinding> parseKeyBinding(const QString& binding, Toolkit toolkit, const QString& title);
 
 }  // namespace cv::atspi

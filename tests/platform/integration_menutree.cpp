@@ -1,0 +1,189 @@
+// Which menu bar and which of its items the AT-SPI backend reads, against our GTK fixture and real Debian
+// applications in a private headless session.
+#include "menu/AccessibilityService.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "support/FakeWorkspace.h"
+#include "support/LaunchedApplication.h"
+#include "support/ManualClock.h"
+
+#include <QTest>
+
+#include <future>
+
+using namespace cv;
+using namespace cv::testing;
+
+Q_DECLARE_METATYPE(cv::AtspiAccessibility::ReadMode)
+
+namespace {
+
+using ReadMode = AtspiAccessibility::ReadMode;
+
+// Runs `work` on a thread of its own and returns its result: the main thread never waits on the bus.
+template <typename Work>
+auto offMainThread(Work work) {
+    return std::async(std::launch::async, std::move(work)).get();
+}
+
+// "File → Print  Ctrl+Return": a path and its shortcut, as the command line shows them.
+QStringList listing(const QList<MenuItem>& items) {
+    QStringList lines;
+    for (const MenuItem& item : items) {
+        lines.append(item.shortcut ? item.pathKey() + QStringLiteral("  ") + *item.shortcut : item.pathKey());
+    }
+    return lines;
+}
+
+QStringList pathKeys(const QList<MenuItem>& items) {
+    QStringList keys;
+    for (const MenuItem& item : items) {
+        keys.append(item.pathKey());
+    }
+    return keys;
+}
+
+QStringList titles(AtspiAccessibility& accessibility, const QList<ElementRef>& elements) {
+    QStringList result;
+    for (const ElementRef& element : elements) {
+        const AttributeRead title = accessibility.copyAttributeValue(element, AXAttribute::Title);
+        result.append(title.as<QString>() ? *title.as<QString>() : QString());
+    }
+    return result;
+}
+
+QList<ElementRef> childrenOf(AtspiAccessibility& accessibility, const ElementRef& element) {
+    const AttributeRead read = accessibility.copyAttributeValue(element, AXAttribute::Children);
+    return read.as<QList<ElementRef>>() ? *read.as<QList<ElementRef>>() : QList<ElementRef>{};
+}
+
+}  // namespace
+
+class MenuTreeIntegrationTest : public QObject {
+    Q_OBJECT
+private:
+    FakeWorkspace workspace;
+    ManualClock clock;
+
+    // A fresh read (no cached list) of the application's menus.
+    QList<MenuItem> readMenus(AtspiAccessibility& accessibility, pid_t pid) {
+        return offMainThread([&] {
+            AccessibilityService service(accessibility, workspace, clock);
+            return service.getMenuItems(RunningApplication{pid, QStringLiteral("App"), std::nullopt});
+        });
+    }
+
+    // Waits until the application lists `lastItem`: its menus are built by then.
+    bool waitForMenus(LaunchedApplication& app, const QString& lastItem) {
+        AtspiAccessibility accessibility;
+        return LaunchedApplication::waitFor(
+            [&] { return pathKeys(readMenus(accessibility, app.pid())).contains(lastItem); },
+            std::chrono::seconds(20));
+    }
+
+    // The GTK fixture, once it has said that its window is mapped.
+    static bool waitForReady(LaunchedApplication& app) {
+        QByteArray output;
+        return LaunchedApplication::waitFor([&] {
+            output += app.process().readAllStandardOutput();
+            return output.contains("ready\n");
+        });
+    }
+
+private Q_SLOTS:
+    void gtkFixtureListsTheVisibleBarsShownItems_data() {
+        QTest::addColumn<ReadMode>("mode");
+        QTest::newRow("toolkit cache") << ReadMode::Pipelined;
+        QTest::newRow("every object asked") << ReadMode::PipelinedWithoutCache;
+        QTest::newRow("one call at a time") << ReadMode::Sequential;
+    }
+    void gtkFixtureListsTheVisibleBarsShownItems() {
+        QFETCH(ReadMode, mode);
+        LaunchedApplication fixture(QStringLiteral(CINDERVAULT_GTK_FIXTURE_PATH));
+        QVERIFY(waitForReady(fixture));
+        AtspiAccessibility accessibility(mode);
+        QList<MenuItem> items;
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return !(items = readMenus(accessibility, fixture.pid())).isEmpty(); }));
+        // The first, hidden bar says Ctrl+P for Print; hidden items, the submenu whose items are all hidden,
+        // the empty submenu and the top-level menu without items give nothing.
+        const QStringList expected = {
+            QStringLiteral("File → New  Ctrl+N"),
+            QStringLiteral("File → Print  Ctrl+Return"),
+            QStringLiteral("File → Quit  Ctrl+Q"),
+            QStringLiteral("View → Zoom In  Ctrl++"),
+            QStringLiteral("View → Zoom Out  Ctrl+-"),
+            QStringLiteral("View → Find  Ctrl+/"),
+            QStringLiteral("View → Complete  Ctrl+Shift+Space"),
+            QStringLiteral("View → Bookmark  Ctrl+;"),
+        };
+        QCOMPARE(listing(items), expected);
+    }
+
+    void aTopLevelMenuWithoutItemsIsStillAnEntryWithNoChildren() {
+        LaunchedApplication fixture(QStringLiteral(CINDERVAULT_GTK_FIXTURE_PATH));
+        QVERIFY(waitForReady(fixture));
+        AtspiAccessibility accessibility;
+        QVERIFY(
+            LaunchedApplication::waitFor([&] { return !readMenus(accessibility, fixture.pid()).isEmpty(); }));
+        // Entry titles and child counts, read from one menu-bar read while its tree is alive.
+        const auto [entryTitles, childCounts] = offMainThread([&] {
+            std::pair<QStringList, QList<qsizetype>> read;
+            const ElementRef app = accessibility.applicationElement(fixture.pid());
+            const AttributeRead menuBar = app ? accessibility.copyAttributeValue(app, AXAttribute::MenuBar)
+                                              : AttributeRead{AXError::Failure, {}};
+            if (const ElementRef* bar = menuBar.as<ElementRef>()) {
+                const QList<ElementRef> entries = childrenOf(accessibility, *bar);
+                read.first = titles(accessibility, entries);
+                for (const ElementRef& entry : entries) {
+                    read.second.append(childrenOf(accessibility, entry).size());
+                }
+            }
+            return read;
+        });
+        QCOMPARE(entryTitles,
+                 QStringList({QStringLiteral("File"), QStringLiteral("View"), QStringLiteral("Tools")}));
+        QCOMPARE(childCounts.value(2), 0);
+        QVERIFY(childCounts.value(0) > 0);
+    }
+
+    void geanysPlaceholdersAndEmptyRecentMenusAreNotListed() {
+        LaunchedApplication geany(QStringLiteral("geany"), {QStringLiteral("--new-instance")});
+        QVERIFY(waitForMenus(geany, QStringLiteral("Help → About")));
+        AtspiAccessibility accessibility;
+        const QList<MenuItem> items = readMenus(accessibility, geany.pid());
+        const QStringList keys = pathKeys(items);
+        QVERIFY2(items.size() > 400, qPrintable(QString::number(items.size())));
+        for (const QString& key : keys) {
+            QVERIFY2(!key.endsWith(QStringLiteral(" → invisible")),
+                     qPrintable(key));  // GTK-hidden placeholders
+        }
+        QVERIFY(!keys.contains(QStringLiteral("File → Recent Files")));  // empty submenus
+        QVERIFY(!keys.contains(QStringLiteral("Project → Recent Projects")));
+        const QStringList lines = listing(items);
+        QVERIFY(lines.contains(QStringLiteral("View → Zoom In  Ctrl++")));
+        QVERIFY(lines.contains(QStringLiteral("View → Zoom Out  Ctrl+-")));
+        QVERIFY(lines.contains(QStringLiteral("File → Save  Ctrl+S")));
+    }
+
+    void mousepadsEmptyTemplateMenuIsNotListed() {
+        LaunchedApplication mousepad(QStringLiteral("mousepad"));
+        QVERIFY(waitForMenus(mousepad, QStringLiteral("Help → About")));
+        AtspiAccessibility accessibility;
+        const QStringList keys = pathKeys(readMenus(accessibility, mousepad.pid()));
+        QVERIFY(!keys.contains(QStringLiteral("File → New From Template")));
+        QVERIFY(keys.contains(QStringLiteral("File → Open Recent → Clear History")));
+        QCOMPARE(keys.size(), 229);
+    }
+
+    void qtItemsAreKeptThoughNoneIsVisibleWhileMenusAreClosed() {
+        LaunchedApplication fixture(QStringLiteral(CINDERVAULT_FIXTURE_PATH));
+        QVERIFY(waitForMenus(fixture, QStringLiteral("Tools → Write Marker")));
+        AtspiAccessibility accessibility;
+        const QStringList keys = pathKeys(readMenus(accessibility, fixture.pid()));
+        QCOMPARE(keys.size(), 17);  // every item of the fixture
+        QVERIFY(keys.contains(QStringLiteral("File → Export → PDF…")));
+    }
+};
+
+QTEST_GUILESS_MAIN(MenuTreeIntegrationTest)
+#include "integration_menutree.moc"
