@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <QThreadPool>
 
 #include <cstdio>
 
@@ -24,7 +23,7 @@ int runOffMainThread(QCoreApplication& application, std::function<int()> work) {
         runOnMainThread(guard, [code] { QCoreApplication::exit(code); });
     });
     const int code = QCoreApplication::exec();
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     return code;
 }
 

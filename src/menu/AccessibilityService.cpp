@@ -2,6 +2,8 @@
 
 #include "menu/ShortcutText.h"
 
+#include <QSet>
+
 namespace cv {
 
 namespace {
@@ -9,14 +11,163 @@ const QString roleMenu = QStringLiteral("AXMenu");
 const QString roleMenuItem = QStringLiteral("AXMenuItem");
 }  // namespace
 
+// One walk of one application's menu bar. Notes whether any read went unanswered, so that a list cut short
+// is not taken for the whole menu.
+class AccessibilityService::Walk {
+public:
+    Walk(Accessibility& accessibility, const Options& options, const RunningApplication& app)
+        : accessibility_(accessibility)
+        , options_(options)
+        , appName_(app.localizedName.value_or(QStringLiteral("Unknown")))
+        , appBundleID_(app.bundleIdentifier) {}
+
+    // Walks the menu bar's entries; returns how the walk ended (Complete, Partial, NotAnswering or
+    // MenusNotFilled).
+    MenuReadStatus walkMenuBar(const ElementRef& menuBar) {
+        firstVisit(menuBar);
+        const QList<ElementRef> entries = childElements(menuBar);
+        int titledEntries = 0;
+        int emptyEntries = 0;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const QString title = readString(entries[i], AXAttribute::Title);
+            if (title.isEmpty() || i < options_.leadingEntriesToSkip || !firstVisit(entries[i])) {
+                continue;
+            }
+            ++titledEntries;
+            if (!collectMenuItems(entries[i], {title}, 1)) {
+                ++emptyEntries;
+            }
+        }
+        if (incomplete_) {
+            return items_.isEmpty() ? MenuReadStatus::NotAnswering : MenuReadStatus::Partial;
+        }
+        // Menus that the application fills only when the user opens them have no children until then.
+        if (items_.isEmpty() && titledEntries > 0 && emptyEntries == titledEntries) {
+            return MenuReadStatus::MenusNotFilled;
+        }
+        return MenuReadStatus::Complete;
+    }
+
+    QList<MenuItem> takeItems() { return std::move(items_); }
+
+private:
+    // Appends the items below `element`; false when it has no children at all.
+    bool collectMenuItems(const ElementRef& element, const QStringList& path, int depth) {
+        if (depth >= maximumWalkDepth) {
+            return true;
+        }
+        const QList<ElementRef> children = childElements(element);
+        for (const ElementRef& child : children) {
+            const AttributeRead roleRead = read(child, AXAttribute::Role);
+            const QString* role = roleRead.as<QString>();
+            if (!role || !firstVisit(child)) {
+                continue;
+            }
+            if (*role == roleMenu) {
+                collectMenuItems(child, path, depth + 1);
+                continue;
+            }
+            if (*role != roleMenuItem) {
+                continue;
+            }
+            const QString title = readString(child, AXAttribute::Title);
+            if (title.isEmpty()) {
+                continue;  // separators
+            }
+            const bool enabled = isElementEnabled(child);
+            std::optional<QString> shortcut = readShortcut(child);
+            QStringList itemPath = path;
+            itemPath.append(title);
+            if (childElements(child).isEmpty()) {
+                items_.append(MenuItem{QUuid::createUuid(), title, itemPath, std::move(shortcut), enabled,
+                                       appName_, appBundleID_, child});
+            } else {
+                collectMenuItems(child, itemPath, depth + 1);
+            }
+        }
+        return !children.isEmpty();
+    }
+
+    AttributeRead read(const ElementRef& element, AXAttribute attribute) {
+        AttributeRead result = accessibility_.copyAttributeValue(element, attribute);
+        if (result.result == AXError::CannotComplete) {
+            incomplete_ = true;
+        }
+        return result;
+    }
+
+    bool firstVisit(const ElementRef& element) {
+        const QByteArray identity = element->identity();
+        if (visited_.contains(identity)) {
+            return false;
+        }
+        visited_.insert(identity);
+        return true;
+    }
+
+    QList<ElementRef> childElements(const ElementRef& element) {
+        const AttributeRead result = read(element, AXAttribute::Children);
+        const QList<ElementRef>* children = result.as<QList<ElementRef>>();
+        if (!children) {
+            return {};
+        }
+        QList<ElementRef> present;
+        present.reserve(children->size());
+        for (const ElementRef& child : *children) {
+            if (child) {
+                present.append(child);
+            }
+        }
+        return present;
+    }
+
+    bool isElementEnabled(const ElementRef& element) {
+        const AttributeRead result = read(element, AXAttribute::Enabled);
+        const bool* enabled = result.as<bool>();
+        return enabled && *enabled;
+    }
+
+    std::optional<QString> readShortcut(const ElementRef& element) {
+        const AttributeRead modifiersRead = read(element, AXAttribute::MenuItemCmdModifiers);
+        const qint64 modifiers = modifiersRead.as<qint64>() ? *modifiersRead.as<qint64>() : 0;
+        const QString character = readString(element, AXAttribute::MenuItemCmdChar);
+        if (!character.isEmpty()) {
+            return shortcutText(character, modifiers, options_.shortcutStyle);
+        }
+        const AttributeRead keyRead = read(element, AXAttribute::MenuItemCmdVirtualKey);
+        if (const qint64* key = keyRead.as<qint64>()) {
+            return shortcutText(int(*key), modifiers, options_.shortcutStyle);
+        }
+        return std::nullopt;
+    }
+
+    QString readString(const ElementRef& element, AXAttribute attribute) {
+        const AttributeRead result = read(element, attribute);
+        const QString* text = result.as<QString>();
+        return text ? *text : QString();
+    }
+
+    Accessibility& accessibility_;
+    const Options& options_;
+    const QString appName_;
+    const std::optional<QString> appBundleID_;
+    QSet<QByteArray> visited_;
+    QList<MenuItem> items_;
+    bool incomplete_ = false;
+};
+
 AccessibilityService::AccessibilityService(Accessibility& accessibility, Workspace& workspace,
                                            const Clock& clock, Options options)
     : accessibility_(accessibility), workspace_(workspace), clock_(clock), options_(options) {}
 
 QList<MenuItem> AccessibilityService::getMenuItems(const std::optional<RunningApplication>& requested) {
+    return readMenuItems(requested).items;
+}
+
+MenuRead AccessibilityService::readMenuItems(const std::optional<RunningApplication>& requested) {
     const std::optional<RunningApplication> app = requested ? requested : workspace_.frontmostApplication();
     if (!app) {
-        return {};
+        return {{}, MenuReadStatus::NoApplication, std::nullopt};
     }
     const pid_t pid = app->processIdentifier;
 
@@ -26,127 +177,49 @@ QList<MenuItem> AccessibilityService::getMenuItems(const std::optional<RunningAp
             const qint64 ageMs = cache_->timestamp.msecsTo(clock_.now());
             // A clock set back makes the age negative: read afresh rather than serve an entry of unknown age.
             if (ageMs >= 0 && ageMs < qint64(cacheTTL * 1000)) {
-                return cache_->items;
+                return {cache_->items, cache_->status, app};
             }
         }
     }
 
-    Walk walk;
-    walk.appName = app->localizedName.value_or(QStringLiteral("Unknown"));
-    walk.appBundleID = app->bundleIdentifier;
+    MenuRead result{{}, MenuReadStatus::Complete, app};
     {
         const ElementRef appElement = accessibility_.applicationElement(pid);
         if (!appElement) {
-            return {};
+            result.status = accessibility_.isProcessTrusted() ? MenuReadStatus::NotRegistered
+                                                              : MenuReadStatus::Unavailable;
+            return result;
         }
         const AttributeRead menuBarRead = accessibility_.copyAttributeValue(appElement, AXAttribute::MenuBar);
         const ElementRef* menuBar = menuBarRead.as<ElementRef>();
         if (!menuBar || !*menuBar) {
-            return {};
-        }
-        firstVisit(*menuBar, walk);
-        const QList<ElementRef> entries = childElements(*menuBar);
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            const QString title = readString(entries[i], AXAttribute::Title);
-            if (title.isEmpty() || i < options_.leadingEntriesToSkip || !firstVisit(entries[i], walk)) {
-                continue;
+            switch (menuBarRead.result) {
+                case AXError::CannotComplete:
+                    result.status = MenuReadStatus::NotAnswering;
+                    break;
+                case AXError::InvalidElement:
+                    result.status = MenuReadStatus::NoApplication;
+                    break;
+                case AXError::NotTrusted:
+                    result.status = MenuReadStatus::Unavailable;
+                    break;
+                default:
+                    result.status = MenuReadStatus::NoMenuBar;
+                    break;
             }
-            collectMenuItems(entries[i], {title}, 1, walk);
+            return result;
         }
+        Walk walk(accessibility_, options_, *app);
+        result.status = walk.walkMenuBar(*menuBar);
+        result.items = walk.takeItems();
     }  // the application and menu-bar elements are released here; the items keep their own
 
+    if (result.status == MenuReadStatus::NotAnswering) {
+        return result;  // nothing was read: what the cache holds stays
+    }
     QMutexLocker lock(&cacheMutex_);
-    cache_ = CachedMenuItems{walk.items, clock_.now(), pid};
-    return walk.items;
-}
-
-void AccessibilityService::collectMenuItems(const ElementRef& element, const QStringList& path, int depth,
-                                            Walk& walk) {
-    if (depth >= maximumWalkDepth) {
-        return;
-    }
-    const QList<ElementRef> children = childElements(element);
-    for (const ElementRef& child : children) {
-        const AttributeRead roleRead = accessibility_.copyAttributeValue(child, AXAttribute::Role);
-        const QString* role = roleRead.as<QString>();
-        if (!role || !firstVisit(child, walk)) {
-            continue;
-        }
-        if (*role == roleMenu) {
-            collectMenuItems(child, path, depth + 1, walk);
-            continue;
-        }
-        if (*role != roleMenuItem) {
-            continue;
-        }
-        const QString title = readString(child, AXAttribute::Title);
-        if (title.isEmpty()) {
-            continue;  // separators
-        }
-        const bool enabled = isElementEnabled(child);
-        std::optional<QString> shortcut = readShortcut(child);
-        QStringList itemPath = path;
-        itemPath.append(title);
-        if (childElements(child).isEmpty()) {
-            walk.items.append(MenuItem{QUuid::createUuid(), title, itemPath, std::move(shortcut), enabled,
-                                       walk.appName, walk.appBundleID, child});
-        } else {
-            collectMenuItems(child, itemPath, depth + 1, walk);
-        }
-    }
-}
-
-bool AccessibilityService::firstVisit(const ElementRef& element, Walk& walk) {
-    const QByteArray identity = element->identity();
-    if (walk.visited.contains(identity)) {
-        return false;
-    }
-    walk.visited.insert(identity);
-    return true;
-}
-
-QList<ElementRef> AccessibilityService::childElements(const ElementRef& element) {
-    const AttributeRead read = accessibility_.copyAttributeValue(element, AXAttribute::Children);
-    const QList<ElementRef>* children = read.as<QList<ElementRef>>();
-    if (!children) {
-        return {};
-    }
-    QList<ElementRef> present;
-    present.reserve(children->size());
-    for (const ElementRef& child : *children) {
-        if (child) {
-            present.append(child);
-        }
-    }
-    return present;
-}
-
-bool AccessibilityService::isElementEnabled(const ElementRef& element) {
-    const AttributeRead read = accessibility_.copyAttributeValue(element, AXAttribute::Enabled);
-    const bool* enabled = read.as<bool>();
-    return enabled && *enabled;
-}
-
-std::optional<QString> AccessibilityService::readShortcut(const ElementRef& element) {
-    const AttributeRead modifiersRead =
-        accessibility_.copyAttributeValue(element, AXAttribute::MenuItemCmdModifiers);
-    const qint64 modifiers = modifiersRead.as<qint64>() ? *modifiersRead.as<qint64>() : 0;
-    const QString character = readString(element, AXAttribute::MenuItemCmdChar);
-    if (!character.isEmpty()) {
-        return shortcutText(character, modifiers, options_.shortcutStyle);
-    }
-    const AttributeRead keyRead =
-        accessibility_.copyAttributeValue(element, AXAttribute::MenuItemCmdVirtualKey);
-    if (const qint64* key = keyRead.as<qint64>()) {
-        return shortcutText(int(*key), modifiers, options_.shortcutStyle);
-    }
-    return std::nullopt;
-}
-
-QString AccessibilityService::readString(const ElementRef& element, AXAttribute attribute) {
-    const AttributeRead read = accessibility_.copyAttributeValue(element, attribute);
-    const QString* text = read.as<QString>();
-    return text ? *text : QString();
+    cache_ = CachedMenuItems{result.items, clock_.now(), pid, result.status};
+    return result;
 }
 
 }  // namespace cv

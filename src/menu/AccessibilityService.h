@@ -1,6 +1,7 @@
 #pragma once
 
 #include "menu/MenuItem.h"
+#include "menu/MenuRead.h"
 #include "menu/ShortcutText.h"
 #include "platform/Accessibility.h"
 #include "platform/Clock.h"
@@ -11,7 +12,6 @@
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
-#include <QSet>
 
 #include <optional>
 
@@ -19,13 +19,14 @@ namespace cv {
 
 // Reads another application's menu bar into a flat list of its leaf items, in menu order, and keeps the last
 // list for two seconds. Safe to call from several threads at once: the walks run in parallel, the cache is
-// guarded.
+// guarded. Blocks on the application read: never on the main thread.
 class AccessibilityService {
 public:
     struct CachedMenuItems {
         QList<MenuItem> items;
         QDateTime timestamp;
         pid_t pid = 0;
+        MenuReadStatus status = MenuReadStatus::Complete;
     };
 
     struct Options {
@@ -45,23 +46,13 @@ public:
 
     // The menu items of `app`, or of the frontmost application when none; empty when nothing can be read.
     QList<MenuItem> getMenuItems(const std::optional<RunningApplication>& app);
+    // The same read, with how it ended.
+    MenuRead readMenuItems(const std::optional<RunningApplication>& app);
 
     Accessibility& accessibility() const { return accessibility_; }
 
 private:
-    struct Walk {
-        QString appName;
-        std::optional<QString> appBundleID;
-        QSet<QByteArray> visited;
-        QList<MenuItem> items;
-    };
-
-    void collectMenuItems(const ElementRef& element, const QStringList& path, int depth, Walk& walk);
-    QList<ElementRef> childElements(const ElementRef& element);
-    bool isElementEnabled(const ElementRef& element);
-    std::optional<QString> readShortcut(const ElementRef& element);
-    QString readString(const ElementRef& element, AXAttribute attribute);
-    bool firstVisit(const ElementRef& element, Walk& walk);
+    class Walk;
 
     Accessibility& accessibility_;
     Workspace& workspace_;

@@ -2,14 +2,18 @@
 
 #include "ui/TextStyle.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <algorithm>
 
 namespace cv {
 
 namespace {
 
 constexpr QMargins rowPadding{16, 6, 16, 6};
+constexpr int spacingBeforeHints = 8;
 
 QLabel* captionLabel(QWidget* parent, ColorRole color) {
     auto* label = new QLabel(parent);
@@ -25,24 +29,46 @@ QLabel* captionLabel(QWidget* parent, ColorRole color) {
 const QString SearchFooter::keyHints = QStringLiteral("↑↓ Navigate  ⏎ Execute  ⎋ Close  Click to select");
 
 SearchFooter::SearchFooter(QWidget* parent)
-    : QWidget(parent), source_(captionLabel(this, ColorRole::Secondary)) {
+    : QWidget(parent)
+    , source_(captionLabel(this, ColorRole::Secondary))
+    , hints_(captionLabel(this, ColorRole::Tertiary)) {
     source_->setObjectName(QStringLiteral("footerSource"));
     source_->setTextFormat(Qt::RichText);
-    QLabel* hints = captionLabel(this, ColorRole::Tertiary);
-    hints->setObjectName(QStringLiteral("footerHints"));
-    hints->setTextFormat(Qt::PlainText);
-    hints->setText(keyHints);
+    // The row gives the source what the hints leave; the text is fitted to that in showSource().
+    source_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    hints_->setObjectName(QStringLiteral("footerHints"));
+    hints_->setTextFormat(Qt::PlainText);
+    hints_->setText(keyHints);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(rowPadding);
-    row->setSpacing(0);
-    row->addWidget(source_);
-    row->addStretch(1);
-    row->addWidget(hints);
+    row->setSpacing(spacingBeforeHints);
+    row->addWidget(source_, 1);
+    row->addWidget(hints_);
 }
 
-void SearchFooter::setApplicationName(const QString& name) {
-    source_->setText(QStringLiteral("Menus from: <b>%1</b>").arg(name.toHtmlEscaped()));
+void SearchFooter::setApplicationName(const QString& name, bool incomplete) {
+    name_ = name;
+    incomplete_ = incomplete;
+    showSource();
+}
+
+void SearchFooter::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showSource();
+}
+
+void SearchFooter::showSource() {
+    const QString lead = QStringLiteral("Menus from: ");
+    const QString tail = incomplete_ ? QStringLiteral(" (incomplete: some menus did not answer)") : QString();
+    QFont bold = source_->font();
+    bold.setBold(true);
+    // Before the first layout the label has no width of its own yet: the name is set whole.
+    const int width = source_->width();
+    const int left = width - QFontMetrics(source_->font()).horizontalAdvance(lead + tail);
+    const QString name =
+        width > 0 ? QFontMetrics(bold).elidedText(name_, Qt::ElideRight, std::max(left, 0)) : name_;
+    source_->setText(QStringLiteral("%1<b>%2</b>%3").arg(lead, name.toHtmlEscaped(), tail.toHtmlEscaped()));
 }
 
 }  // namespace cv

@@ -23,6 +23,8 @@ namespace cv {
 
 namespace {
 
+const QString noMatchesText = QStringLiteral("No matching menu items");
+
 // The card's fill where a compositor blends it with what lies below.
 constexpr qreal translucentOpacity = 0.92;
 
@@ -92,9 +94,11 @@ SearchView::SearchView(SearchViewModel& search, Clock& clock, QWidget* parent)
     QLabel* reading = secondaryText(QStringLiteral("Reading menu items…"), this);
     loading_ = centredPage(content_, {progress, reading});
     loading_->setObjectName(QStringLiteral("loading"));
-    QLabel* noMatches = secondaryText(QStringLiteral("No matching menu items"), this);
-    noMatches->setObjectName(QStringLiteral("noMatches"));
-    noMatchesPage_ = centredPage(content_, {noMatches});
+    noMatches_ = secondaryText(noMatchesText, this);
+    noMatches_->setObjectName(QStringLiteral("noMatches"));
+    noMatches_->setWordWrap(true);
+    noMatches_->setAlignment(Qt::AlignCenter);
+    noMatchesPage_ = centredPage(content_, {noMatches_});
     content_->addWidget(loading_);
     content_->addWidget(noMatchesPage_);
     content_->addWidget(results_);
@@ -125,6 +129,7 @@ void SearchView::showState() {
     if (search_.isLoading()) {
         content_->setCurrentWidget(loading_);
     } else if (model_->rowCount() == 0) {
+        noMatches_->setText(emptyText());
         content_->setCurrentWidget(noMatchesPage_);
     } else {
         content_->setCurrentWidget(results_);
@@ -133,8 +138,24 @@ void SearchView::showState() {
     footerDivider_->setVisible(!items.isEmpty());
     footer_->setVisible(!items.isEmpty());
     if (!items.isEmpty()) {
-        footer_->setApplicationName(items.first().appName);
+        footer_->setApplicationName(items.first().appName, search_.readStatus() == MenuReadStatus::Partial);
     }
+}
+
+QString SearchView::emptyText() const {
+    // A read that gave nothing for a reason the user can act on says so; otherwise nothing matches.
+    if (search_.menuItems().isEmpty()) {
+        switch (search_.readStatus()) {
+            case MenuReadStatus::NotAnswering:
+            case MenuReadStatus::NotRegistered:
+            case MenuReadStatus::MenusNotFilled:
+            case MenuReadStatus::Unavailable:
+                return describeMenuRead({{}, search_.readStatus(), search_.readApplication()});
+            default:
+                break;
+        }
+    }
+    return noMatchesText;
 }
 
 void SearchView::runRow(int row) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+class QLabel;
 class QListView;
 class QStackedWidget;
 
@@ -35,6 +36,7 @@ protected:
 
 private:
     void showState();
+    QString emptyText() const;
     void runRow(int row);
 
     SearchViewModel& search_;
@@ -44,6 +46,7 @@ private:
     QStackedWidget* content_;
     QWidget* loading_ = nullptr;
     QWidget* noMatchesPage_ = nullptr;
+    QLabel* noMatches_ = nullptr;
     QListView* results_;
     QWidget* footerDivider_;
     SearchFooter* footer_;

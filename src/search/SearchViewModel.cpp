@@ -39,14 +39,20 @@ void SearchViewModel::loadMenuItems() {
         if (!request) {
             return;
         }
+        MenuRead read = request->service->readMenuItems(request->targetApp);
         // Preparing the items for matching is query-independent work: do it here, not on every keystroke.
-        auto menu = std::make_shared<const PreparedMenu>(request->service->getMenuItems(request->targetApp));
-        runOnMainThread(self, [self, menu] { self->finishLoading(menu); });
+        auto menu = std::make_shared<const PreparedMenu>(std::move(read.items));
+        runOnMainThread(self, [self, menu, status = read.status, application = read.application] {
+            self->finishLoading(menu, status, application);
+        });
     });
 }
 
-void SearchViewModel::finishLoading(std::shared_ptr<const PreparedMenu> menu) {
+void SearchViewModel::finishLoading(std::shared_ptr<const PreparedMenu> menu, MenuReadStatus status,
+                                    std::optional<RunningApplication> application) {
     menu_ = std::move(menu);
+    readStatus_ = status;
+    readApplication_ = std::move(application);
     Q_EMIT menuItemsChanged();
     setLoading(false);
 }

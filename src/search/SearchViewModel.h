@@ -37,6 +37,9 @@ public:
     const QString& searchText() const { return searchText_; }
     void setSearchText(const QString& text);  // also moves the selection back to the first result
     const QList<MenuItem>& menuItems() const { return menu_->items(); }
+    // How the read ended, and the application it read; meaningful once loading has ended.
+    MenuReadStatus readStatus() const { return readStatus_; }
+    const std::optional<RunningApplication>& readApplication() const { return readApplication_; }
     int selectedIndex() const { return selectedIndex_; }
     bool isLoading() const { return isLoading_; }
     const std::optional<RunningApplication>& targetApp() const { return request_->targetApp; }
@@ -62,7 +65,8 @@ private:
         std::optional<RunningApplication> targetApp;
     };
 
-    void finishLoading(std::shared_ptr<const PreparedMenu> menu);
+    void finishLoading(std::shared_ptr<const PreparedMenu> menu, MenuReadStatus status,
+                       std::optional<RunningApplication> application);
     void setSelectedIndex(int index);
     void setLoading(bool loading);
 
@@ -71,6 +75,8 @@ private:
     std::function<void()> onDismiss_;
     QString searchText_;
     std::shared_ptr<const PreparedMenu> menu_;
+    MenuReadStatus readStatus_ = MenuReadStatus::Complete;
+    std::optional<RunningApplication> readApplication_;
     int selectedIndex_ = 0;
     bool isLoading_ = true;
 };

@@ -29,7 +29,8 @@ bool BlockingCall::permitted(const char* what) {
         return true;
     }
     if (onRefusal.load() == OnRefusal::Abort) {
-        qFatal("cindervault: %s was called on the main thread, which must never wait on another process", what);
+        qFatal("cindervault: %s was called on the main thread, which must never wait on another process",
+               what);
     }
     qCWarning(lcThreads, "refused on the main thread, which must never wait on another process: %s", what);
     return false;

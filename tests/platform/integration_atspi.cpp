@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <future>
 
 using namespace cv;
 using namespace cv::testing;
@@ -30,6 +31,21 @@ bool windowShown(const QString& title) {
     return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
 }
 
+// Runs `work` on another thread and waits for it, as the program does: the main thread never waits on the bus
+// (and the backend refuses it there).
+template <typename Work>
+auto offMain(Work work) {
+    return std::async(std::launch::async, std::move(work)).get();
+}
+
+void closeWindowNamed(const QString& title) {
+    QProcess::execute(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+         QStringLiteral("xdotool search --name '%1' | while read w; do xdotool windowclose $w; done")
+             .arg(title)});
+}
+
 }  // namespace
 
 class AtspiIntegrationTest : public QObject {
@@ -40,21 +56,29 @@ private:
     ManualClock clock;
 
     bool registered(pid_t pid) {
-        const auto apps = accessibility.registeredApplications();
+        const auto apps = offMain([this] { return accessibility.registeredApplications(); });
         return std::any_of(apps.begin(), apps.end(), [pid](const auto& app) { return app.pid == pid; });
     }
 
-    QList<MenuItem> readMenus(AccessibilityService& service, pid_t pid) {
-        return service.getMenuItems(RunningApplication{pid, QStringLiteral("App"), std::nullopt});
+    MenuRead read(AccessibilityService& service, pid_t pid) {
+        return offMain([&] {
+            return service.readMenuItems(RunningApplication{pid, QStringLiteral("App"), std::nullopt});
+        });
+    }
+    QList<MenuItem> readMenus(AccessibilityService& service, pid_t pid) { return read(service, pid).items; }
+    PressOutcome press(const MenuItem& item, AtspiAccessibility& backend) {
+        return offMain([&] { return pressMenuItemElement(item, backend); });
     }
 
 private Q_SLOTS:
     void gtkApplicationMenusAreReadWithPathsShortcutsAndStates() {
         LaunchedApplication galculator(QStringLiteral("galculator"));
         QVERIFY(LaunchedApplication::waitFor([&] { return registered(galculator.pid()); }));
-        QVERIFY(accessibility.isProcessTrusted());
+        QVERIFY(offMain([this] { return accessibility.isProcessTrusted(); }));
         AccessibilityService service(accessibility, workspace, clock);
-        const QList<MenuItem> items = readMenus(service, galculator.pid());
+        const MenuRead whole = read(service, galculator.pid());
+        QCOMPARE(whole.status, MenuReadStatus::Complete);
+        const QList<MenuItem>& items = whole.items;
 
         QCOMPARE(items.size(), 24);
         QCOMPARE(items.first().pathKey(), QStringLiteral("File → Quit"));  // nothing skipped on Linux
@@ -83,17 +107,56 @@ private Q_SLOTS:
 
         // Pressing really runs the item; the enabled state is read afresh, live.
         const MenuItem* functions = findItem(items, QStringLiteral("View → Buttons → Functions"));
-        QCOMPARE(pressMenuItemElement(*functions, accessibility), PressOutcome::PressedWhileDisabled);
+        QCOMPARE(press(*functions, accessibility), PressOutcome::PressedWhileDisabled);
         QVERIFY(!windowShown(QStringLiteral("About")));
         const MenuItem* about = findItem(items, QStringLiteral("Help → About"));
-        QCOMPARE(pressMenuItemElement(*about, accessibility), PressOutcome::Pressed);
+        QCOMPARE(press(*about, accessibility), PressOutcome::Pressed);
         QVERIFY(LaunchedApplication::waitFor([] { return windowShown(QStringLiteral("About")); }));
+        closeWindowNamed(QStringLiteral("About"));
+    }
+
+    // The About dialog runs its own loop inside the press's handler: the application answers nothing until
+    // the dialog closes. Our own press is known to be out, so no call is made; a client that did not press
+    // (another process of ours) waits once.
+    void anApplicationBusyWithOurPressIsNotAnsweringAtOnce() {
+        LaunchedApplication galculator(QStringLiteral("galculator"));
+        QVERIFY(LaunchedApplication::waitFor([&] { return registered(galculator.pid()); }));
+        AccessibilityService service(accessibility, workspace, clock);
+        const QList<MenuItem> items = readMenus(service, galculator.pid());
+        const MenuItem* about = findItem(items, QStringLiteral("Help → About"));
+        QVERIFY(about);
+        QCOMPARE(press(*about, accessibility), PressOutcome::Pressed);
+        QVERIFY(LaunchedApplication::waitFor([] { return windowShown(QStringLiteral("About")); }));
+        clock.advanceSeconds(3);
+
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(read(service, galculator.pid()).status, MenuReadStatus::NotAnswering);
+        qInfo("read of an application busy with our press: %lld ms", timer.elapsed());
+        QVERIFY2(timer.elapsed() < 500, "a call was made to an application known to be busy");
+
+        AtspiAccessibility another;
+        AccessibilityService elsewhere(another, workspace, clock);
+        timer.restart();
+        QCOMPARE(read(elsewhere, galculator.pid()).status, MenuReadStatus::NotAnswering);
+        qInfo("read of an application busy with a press of another client: %lld ms", timer.elapsed());
+        QVERIFY2(timer.elapsed() < 2500, "more than one wait");  // a bound, not a speed goal
+
+        closeWindowNamed(QStringLiteral("About"));
+        clock.advanceSeconds(3);
+        QVERIFY(LaunchedApplication::waitFor([&] {
+            clock.advanceSeconds(3);
+            return read(service, galculator.pid()).status == MenuReadStatus::Complete;
+        }));
     }
 
     void toolkitCacheGivesTheSameItemsAsAskingEveryObject() {
         LaunchedApplication mousepad(QStringLiteral("mousepad"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return registered(mousepad.pid()); }));
-        QTest::qWait(300);
+        // The editor registers before its window, and with it its menu bar, is built.
+        QVERIFY(LaunchedApplication::waitFor([&] {
+            AccessibilityService fresh(accessibility, workspace, clock);
+            return readMenus(fresh, mousepad.pid()).size() > 200;
+        }));
         QList<QList<MenuItem>> reads;
         for (const auto mode :
              {AtspiAccessibility::ReadMode::Pipelined, AtspiAccessibility::ReadMode::PipelinedWithoutCache,
@@ -125,24 +188,42 @@ private Q_SLOTS:
         QCOMPARE(fresh, first);
     }
 
-    void anApplicationThatStopsAnsweringDoesNotHangARead() {
+    // A stopped application costs its read one wait and says so; the read of another one is not slowed.
+    void aStoppedApplicationIsNotAnsweringAndSlowsNoOther() {
         LaunchedApplication galculator(QStringLiteral("galculator"));
+        LaunchedApplication mousepad(QStringLiteral("mousepad"));
         QVERIFY(LaunchedApplication::waitFor([&] { return registered(galculator.pid()); }));
         AccessibilityService service(accessibility, workspace, clock);
-        QVERIFY(!readMenus(service, galculator.pid()).isEmpty());
-        const ElementRef app = accessibility.applicationElement(galculator.pid());
-        QVERIFY(app);
+        QVERIFY(
+            LaunchedApplication::waitFor([&] { return readMenus(service, mousepad.pid()).size() > 200; }));
+        QCOMPARE(read(service, galculator.pid()).status, MenuReadStatus::Complete);
         ::kill(galculator.pid(), SIGSTOP);
         clock.advanceSeconds(3);
+
         QElapsedTimer timer;
         timer.start();
-        const AttributeRead menuBar = accessibility.copyAttributeValue(app, AXAttribute::MenuBar);
-        QVERIFY(!menuBar.succeeded());
-        QVERIFY2(timer.elapsed() < 5000, "a stopped application held the read");  // bound, not a speed goal
+        const MenuRead stopped = read(service, galculator.pid());
+        const qint64 stoppedMs = timer.elapsed();
+        timer.restart();
+        const MenuRead other = read(service, mousepad.pid());
+        const qint64 otherMs = timer.elapsed();
         ::kill(galculator.pid(), SIGCONT);
+        qInfo("stopped application: %lld ms; another application meanwhile: %lld ms", stoppedMs, otherMs);
+
+        QCOMPARE(stopped.status, MenuReadStatus::NotAnswering);
+        QVERIFY(stopped.items.isEmpty());
+        QVERIFY2(stoppedMs < 2500, "more than one wait");  // bounds, not speed goals
+        QCOMPARE(other.status, MenuReadStatus::Complete);
+        QVERIFY2(otherMs < 1000, "the stopped application held up another read");
     }
 
-    void unknownProcessHasNoApplication() { QVERIFY(!accessibility.applicationElement(pid_t(999999))); }
+    void unknownProcessHasNoApplication() {
+        LaunchedApplication galculator(QStringLiteral("galculator"));
+        QVERIFY(LaunchedApplication::waitFor([&] { return registered(galculator.pid()); }));
+        QVERIFY(!offMain([this] { return accessibility.applicationElement(pid_t(999999)); }));
+        AccessibilityService service(accessibility, workspace, clock);
+        QCOMPARE(read(service, pid_t(999999)).status, MenuReadStatus::NotRegistered);
+    }
 };
 
 QTEST_GUILESS_MAIN(AtspiIntegrationTest)

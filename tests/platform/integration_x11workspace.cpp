@@ -1,11 +1,14 @@
 // X11Workspace against real GTK applications in a private X session (scripts/headless-session): a window
 // manager first, then none. The functions run in order; the last one ends the window manager.
 #include "platform/linux/X11Workspace.h"
+#include "support/LaunchedApplication.h"
 
+#include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cstdlib>
 #include <future>
@@ -233,20 +236,33 @@ void X11WorkspaceTest::nameHookIsAskedFirst() {
     const TestApp& calculator = app(QStringLiteral("galculator"));
     activateWithXdotool(calculator);
     QList<pid_t> asked;
-    workspace_->setNameForPid([&asked, &calculator](pid_t pid) -> std::optional<QString> {
+    bool askedOnMainThread = false;
+    QMutex mutex;
+    workspace_->setNameForPid([&](pid_t pid) -> std::optional<QString> {
+        QMutexLocker lock(&mutex);
         asked.append(pid);
+        askedOnMainThread = askedOnMainThread || QThread::currentThread() == qApp->thread();
         return pid == calculator.pid() ? std::optional(QStringLiteral("Calculator")) : std::nullopt;
     });
 
+    // The main thread never waits for the hook: it is answered by the windows until the name is known.
+    const std::optional<RunningApplication> first = workspace_->frontmostApplication();
+    QVERIFY(first->localizedName == QStringLiteral("Galculator") ||
+            first->localizedName == QStringLiteral("Calculator"));
+    QVERIFY(testing::LaunchedApplication::waitFor(
+        [&] { return workspace_->frontmostApplication()->localizedName == QStringLiteral("Calculator"); }));
     const std::optional<RunningApplication> named = workspace_->frontmostApplication();
+    // Another thread is answered at once, by the hook when the name is not known yet.
     activateWithXdotool(app(QStringLiteral("mousepad")));
-    const std::optional<RunningApplication> unnamed = workspace_->frontmostApplication();
+    const std::optional<RunningApplication> unnamed =
+        std::async(std::launch::async, [this] { return workspace_->frontmostApplication(); }).get();
     workspace_->setNameForPid({});
 
-    // The activation watch may ask too, as the switches arrive; each application was asked at least once.
+    QMutexLocker lock(&mutex);
+    QVERIFY(!askedOnMainThread);
     QVERIFY(asked.contains(calculator.pid()));
     QVERIFY(asked.contains(app(QStringLiteral("mousepad")).pid()));
-    QCOMPARE(named->localizedName, QStringLiteral("Calculator"));
+    QVERIFY(!asked.contains(getpid()));
     QCOMPARE(named->bundleIdentifier, QStringLiteral("Galculator"));
     QCOMPARE(unnamed->localizedName, QStringLiteral("Mousepad"));
 }
@@ -299,8 +315,8 @@ void X11WorkspaceTest::withoutWindowManagerTheInputFocusCounts() {
                               {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})),
              QList<quint32>{editor.window()});
 
-    // The workspace made while the window manager ran follows its windows back to the root.
-    QTest::qWait(1000);  // let the reparenting to the root reach the watch, also on a loaded machine
+    // The workspace made while the window manager ran follows its windows back to the root, whether the
+    // focus moves before or after the watch hears of the reparenting.
     QList<RunningApplication> reports;
     workspace_->setActivationObserver([&reports](const RunningApplication& app) { reports.append(app); });
     focusWithXdotool(calculator);

@@ -5,9 +5,11 @@
 #include "platform/linux/AtspiMenuTree.h"
 #include "platform/linux/AtspiMessages.h"
 
+#include "util/BlockingCall.h"
+#include "util/Logging.h"
 #include "util/Threads.h"
 
-#include <QCoreApplication>
+#include <QDBusPendingCall>
 #include <QThread>
 
 namespace cv {
@@ -18,12 +20,14 @@ namespace {
 
 constexpr std::chrono::milliseconds callTimeout{1500};
 constexpr std::chrono::milliseconds readDeadline{2000};
+// The first call of a read: an application that does not answer it is not read further.
+constexpr std::chrono::milliseconds probeTimeout{1000};
+// The echo of a press (see performAction) is awaited as long as a user may keep a dialog open.
+constexpr int echoTimeoutMs = 24 * 3600 * 1000;
+// How long an ordinary press keeps an application busy at most.
+constexpr std::chrono::milliseconds pressSettleTime{250};
 
 const CallPipeline::Limits pipelineLimits{callTimeout, 512};
-
-bool onMainThread() {
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
 
 const AtspiElement& atspiElement(const ElementRef& element) {
     return static_cast<const AtspiElement&>(*element);
@@ -36,9 +40,14 @@ AttributeRead failure(AXError error = AXError::Failure) {
     return {error, {}};
 }
 
-// One call, waited for with the short timeout.
-QDBusMessage callNow(QDBusConnection& connection, const QDBusMessage& message) {
-    return connection.call(message, QDBus::Block, int(callTimeout.count()));
+// One call, waited for with a short timeout; refused on the main thread.
+QDBusMessage callNow(QDBusConnection& connection, const QDBusMessage& message,
+                     std::chrono::milliseconds timeout = callTimeout) {
+    if (!BlockingCall::permitted("an accessibility call")) {
+        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                        QStringLiteral("refused on the main thread"));
+    }
+    return connection.call(message, QDBus::Block, int(timeout.count()));
 }
 
 AXError errorOf(const QDBusMessage& reply) {
@@ -84,36 +93,43 @@ AtspiAccessibility::~AtspiAccessibility() {
 }
 
 std::optional<QDBusConnection> AtspiAccessibility::connection() {
-    return AtspiBus::connection(onMainThread() ? QStringLiteral("cindervault-a11y-main")
-                                               : QStringLiteral("cindervault-a11y-reader"));
+    // Only worker threads talk to the bus: the main thread never waits on it.
+    return AtspiBus::connection(QStringLiteral("cindervault-a11y-reader"));
 }
 
 bool AtspiAccessibility::isProcessTrusted() {
-    const int last = lastTrust_.load();
-    if (!onMainThread() || last < 0) {
-        const bool trusted = checkTrust();
-        lastTrust_ = trusted;
-        return trusted;
+    if (!BlockingCall::onMainThread()) {
+        const BusState state = checkBusState();
+        lastBusState_ = int(state);
+        return state == BusState::Ready;
     }
+    // The main thread is answered from the last check (none yet counts as not trusted) while a fresh one runs
+    // in the background.
     if (!trustRefreshRunning_.exchange(true)) {
         runInBackground([this] {
-            lastTrust_ = checkTrust();
+            lastBusState_ = int(checkBusState());
             trustRefreshRunning_ = false;
         });
     }
-    return last == 1;
+    return lastBusState_.load() == int(BusState::Ready);
 }
 
-bool AtspiAccessibility::checkTrust() {
+AtspiAccessibility::BusState AtspiAccessibility::busState() {
+    const BusState state = checkBusState();
+    lastBusState_ = int(state);
+    return state;
+}
+
+AtspiAccessibility::BusState AtspiAccessibility::checkBusState() {
     std::optional<QDBusConnection> bus = connection();
     if (!bus) {
-        return false;
+        return BusState::Unreachable;
     }
     if (AtspiBus::isEnabled().value_or(false)) {
-        return true;
+        return BusState::Ready;
     }
     // The registry alone answers this: no application is asked, so a busy one cannot slow the check.
-    return !registryApplications(*bus).isEmpty();
+    return registryApplications(*bus).isEmpty() ? BusState::NoApplications : BusState::Ready;
 }
 
 QList<ObjectRef> AtspiAccessibility::registryApplications(QDBusConnection& bus) {
@@ -129,12 +145,47 @@ std::optional<QString> AtspiAccessibility::applicationName(pid_t pid) {
     std::optional<QDBusConnection> bus = connection();
     for (const RegisteredApplication& registered : registeredApplications(Names::Skip)) {
         if (registered.pid == pid && pid != 0 && bus) {
-            const auto name = replyValue<QString>(
-                callNow(*bus, propertyCall(registered.ref, accessibleInterface, QStringLiteral("Name"))));
+            if (pressInProgress(registered.ref.service)) {
+                return std::nullopt;  // it cannot answer until the press returns
+            }
+            const QDBusMessage reply =
+                callNow(*bus, propertyCall(registered.ref, accessibleInterface, QStringLiteral("Name")));
+            const auto name = replyValue<QString>(reply);
+            if (!name) {
+                qCDebug(lcAccessibility, "pid %d gave no name: %s", int(pid),
+                        qUtf8Printable(reply.errorMessage()));
+            }
             return name && !name->isEmpty() ? name : std::nullopt;
         }
     }
     return std::nullopt;
+}
+
+bool AtspiAccessibility::pressInProgress(const QString& service) {
+    std::optional<PressEcho> press;
+    {
+        QMutexLocker lock(&pressesMutex_);
+        const auto it = pressesInFlight_.constFind(service);
+        if (it == pressesInFlight_.cend()) {
+            return false;
+        }
+        press = *it;
+    }
+    const QDBusPendingCall& echo = press->echo;
+    const QDeadlineTimer& settled = press->settled;
+    // An ordinary press is done within moments: give the echo that long before calling the application busy.
+    while (!echo.isFinished() && !settled.hasExpired()) {
+        QThread::msleep(2);
+    }
+    if (echo.isFinished()) {
+        QMutexLocker lock(&pressesMutex_);
+        if (const auto it = pressesInFlight_.constFind(service);
+            it != pressesInFlight_.cend() && it->echo.isFinished()) {
+            pressesInFlight_.erase(it);
+        }
+        return false;
+    }
+    return true;
 }
 
 void AtspiAccessibility::requestTrust() {
@@ -210,14 +261,38 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
     if (!bus) {
         return failure(AXError::NotTrusted);
     }
+    const ObjectRef& ref = atspiElement(application).ref;
+    if (pressInProgress(ref.service)) {
+        // Toolkits that run a pressed item inside the press (a modal dialog's loop among them) answer
+        // nothing until it returns: no call is made to find that out again.
+        qCInfo(lcAccessibility, "%s is still busy with a press: not read", qUtf8Printable(ref.service));
+        return failure(AXError::CannotComplete);
+    }
+    // One short call first: an application that does not answer costs this one wait, not a read's worth.
+    const QDBusMessage probe =
+        callNow(*bus, propertyCall(ref, applicationInterface, QStringLiteral("ToolkitName")), probeTimeout);
+    if (const AXError error = errorOf(probe);
+        probe.type() == QDBusMessage::ErrorMessage &&
+        (error == AXError::CannotComplete || error == AXError::InvalidElement)) {
+        qCWarning(lcAccessibility, "%s does not answer: %s", qUtf8Printable(ref.service),
+                  qUtf8Printable(probe.errorMessage()));
+        return failure(error);
+    }
     const bool sequential = mode_ == ReadMode::Sequential;
     AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits,
                                mode_ == ReadMode::Pipelined);
-    std::shared_ptr<const MenuTree> tree =
-        reader.read(atspiElement(application).ref,
-                    sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline));
+    const QDeadlineTimer deadline =
+        sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline);
+    std::shared_ptr<const MenuTree> tree = reader.read(ref, deadline);
     if (!tree) {
+        if (deadline.hasExpired()) {
+            qCWarning(lcAccessibility, "%s did not show its menu bar in time", qUtf8Printable(ref.service));
+            return failure(AXError::CannotComplete);
+        }
         return failure(AXError::NoValue);
+    }
+    if (deadline.hasExpired()) {
+        qCWarning(lcAccessibility, "%s answered only part of its menus in time", qUtf8Printable(ref.service));
     }
     auto menuBar =
         std::make_shared<AtspiElement>(AtspiElement::Kind::Object, tree->nodes.front().ref, tree->toolkit);
@@ -334,11 +409,23 @@ AXError AtspiAccessibility::performAction(const ElementRef& element, AXAction) {
         return AXError::NotTrusted;
     }
     const AtspiElement& target = atspiElement(element);
-    // Sent without waiting: the answer means nothing (true for insensitive items too), and an application
-    // that opens a modal dialog does not send it until the dialog closes.
+    // Not waited for: the answer means nothing (GTK sends it before it runs the item, true for insensitive
+    // items too; Qt only once the item's work is done, a modal dialog closed).
     const QDBusMessage press = CallPipeline::methodCall(target.ref.service, target.ref.path.path(),
                                                         actionInterface, QStringLiteral("DoAction"), {0});
-    return bus->send(press) ? AXError::Success : AXError::Failure;
+    if (!bus->send(press)) {
+        qCWarning(lcAccessibility, "the press of %s could not be sent: %s",
+                  qUtf8Printable(target.ref.path.path()), qUtf8Printable(bus->lastError().message()));
+        return AXError::Failure;
+    }
+    // A GTK application runs the pressed item inside its handler of the press, and a modal dialog's loop with
+    // it: it answers nothing until the dialog closes. A call sent right behind the press is answered only
+    // then, so while that echo is out the application is known to be busy, and no read waits on it.
+    const QDBusPendingCall echo =
+        bus->asyncCall(accessibleCall(target.ref, QStringLiteral("GetRole")), echoTimeoutMs);
+    QMutexLocker lock(&pressesMutex_);
+    pressesInFlight_.insert(target.ref.service, PressEcho{echo, QDeadlineTimer(pressSettleTime)});
+    return AXError::Success;
 }
 
 }  // namespace cv

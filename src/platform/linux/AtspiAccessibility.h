@@ -4,6 +4,8 @@
 #include "platform/linux/AtspiTypes.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QMutex>
 
@@ -13,9 +15,10 @@
 
 namespace cv {
 
-// The accessibility interface over AT-SPI 2 on the accessibility bus. Reads made off the main thread share
-// one connection, the main thread has its own; every call has a short timeout, so an application that does
-// not answer (a modal dialog, a hang) costs at most about two seconds and never blocks for good.
+// The accessibility interface over AT-SPI 2 on the accessibility bus. Every call is made off the main thread
+// (the main thread is refused, see BlockingCall) on one shared connection, with a short timeout: an
+// application that does not answer (stopped, or busy in a modal dialog) costs a read one wait of about a
+// second, and an application known to be busy with a press of ours costs none.
 class AtspiAccessibility : public Accessibility {
 public:
     enum class ReadMode {
@@ -28,11 +31,19 @@ public:
     // Waits for a background trust check still running (bounded by the call timeouts).
     ~AtspiAccessibility() override;
 
+    enum class BusState {
+        Unreachable,     // no accessibility bus answers
+        NoApplications,  // the bus answers, accessibility support is off and no application registered
+        Ready,
+    };
+
     // Whether the accessibility bus answers and either the desktop's accessibility support is on or some
     // application has registered anyway (GTK applications always do). Off the main thread the bus is asked
-    // now; on the main thread, which must not wait on the bus, the answer is the last one and a fresh one is
-    // fetched in the background (only the very first call there waits).
+    // now; on the main thread, which must not wait on the bus, the answer is the last one (false before the
+    // first check) and a fresh one is fetched in the background.
     bool isProcessTrusted() override;
+    // The same check, with the reason when it fails. Blocks: not on the main thread.
+    BusState busState();
     // Switches the desktop's accessibility support on: permanent and user-wide.
     void requestTrust() override;
     ElementRef applicationElement(pid_t pid) override;
@@ -52,7 +63,9 @@ public:
     std::optional<QString> applicationName(pid_t pid);
 
 private:
-    bool checkTrust();
+    BusState checkBusState();
+    // Whether a press sent to the application `service` has not been answered yet.
+    bool pressInProgress(const QString& service);
     QList<atspi::ObjectRef> registryApplications(QDBusConnection& bus);
     std::optional<QDBusConnection> connection();
     AttributeRead readMenuBar(const ElementRef& application);
@@ -60,8 +73,14 @@ private:
     AttributeRead readFromTree(const ElementRef& element, AXAttribute attribute);
 
     const ReadMode mode_;
-    std::atomic<int> lastTrust_{-1};  // -1 not known yet, else 0 or 1
+    std::atomic<int> lastBusState_{int(BusState::Unreachable)};
     std::atomic<bool> trustRefreshRunning_{false};
+    QMutex pressesMutex_;
+    struct PressEcho {
+        QDBusPendingCall echo;   // a call sent right behind the press: answered once the press is done
+        QDeadlineTimer settled;  // until then the application may still be busy with an ordinary press
+    };
+    QHash<QString, PressEcho> pressesInFlight_;  // by application bus name
     QMutex pidsMutex_;
     QHash<QString, pid_t> pidByService_;  // unique bus names are never reused
 };

@@ -2,6 +2,9 @@
 
 #include "platform/linux/AtspiTypes.h"
 
+#include "util/BlockingCall.h"
+#include "util/Logging.h"
+
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
@@ -23,14 +26,20 @@ std::optional<QString> AtspiBus::address(std::chrono::milliseconds timeout) {
     if (!fromEnvironment.isEmpty()) {
         return fromEnvironment;
     }
+    if (!BlockingCall::permitted("the accessibility bus address (org.a11y.Bus.GetAddress)")) {
+        return std::nullopt;
+    }
     QDBusConnection session = QDBusConnection::sessionBus();
     if (!session.isConnected()) {
+        qCWarning(lcAccessibility, "no D-Bus session bus: the accessibility bus cannot be found");
         return std::nullopt;
     }
     const QDBusMessage call =
         QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetAddress"));
     const QDBusReply<QString> reply = session.call(call, QDBus::Block, int(timeout.count()));
     if (!reply.isValid() || reply.value().isEmpty()) {
+        qCWarning(lcAccessibility, "the accessibility bus launcher (org.a11y.Bus) gave no address: %s",
+                  qUtf8Printable(reply.error().message()));
         return std::nullopt;
     }
     return reply.value();
@@ -53,12 +62,17 @@ std::optional<QDBusConnection> AtspiBus::connection(const QString& name) {
     QDBusConnection::disconnectFromBus(name);  // a dead connection of that name would be handed back again
     QDBusConnection connection = QDBusConnection::connectToBus(*busAddress, name);
     if (!connection.isConnected()) {
+        qCWarning(lcAccessibility, "cannot connect to the accessibility bus at %s: %s",
+                  qUtf8Printable(*busAddress), qUtf8Printable(connection.lastError().message()));
         return std::nullopt;
     }
     return connection;
 }
 
 std::optional<bool> AtspiBus::isEnabled(std::chrono::milliseconds timeout) {
+    if (!BlockingCall::permitted("the accessibility switch (org.a11y.Status.IsEnabled)")) {
+        return std::nullopt;
+    }
     QDBusConnection session = QDBusConnection::sessionBus();
     if (!session.isConnected()) {
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/linux/CallPipeline.h"
 
+#include "util/BlockingCall.h"
+
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
 #include <QTimer>
@@ -56,7 +58,8 @@ bool CallPipeline::run(QDeadlineTimer deadline) {
     if (inFlight_ == 0 && queue_.empty()) {
         return true;
     }
-    if (deadline.hasExpired()) {
+    if (deadline.hasExpired() ||
+        !BlockingCall::permitted("accessibility calls in flight (CallPipeline::run)")) {
         expired_ = true;
         queue_.clear();
         return false;

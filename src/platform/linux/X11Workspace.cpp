@@ -1,9 +1,12 @@
 #include "platform/linux/X11Workspace.h"
 
+#include "platform/linux/ApplicationNames.h"
 #include "platform/linux/X11FrontmostWatch.h"
 #include "platform/linux/X11Properties.h"
 #include "platform/linux/X11Windows.h"
 #include "platform/linux/XcbConnection.h"
+
+#include <unistd.h>
 
 namespace cv {
 
@@ -14,7 +17,10 @@ constexpr quint32 sourcePager = 2;
 
 }  // namespace
 
-X11Workspace::X11Workspace(const QByteArray& displayName) : connection_(XcbConnection::open(displayName)) {
+X11Workspace::X11Workspace(const QByteArray& displayName)
+    : connection_(XcbConnection::open(displayName)), names_(std::make_unique<ApplicationNames>()) {
+    QObject::connect(names_.get(), &ApplicationNames::resolved, names_.get(),
+                     [this](pid_t pid) { nameResolved(pid); });
     if (!connection_) {
         return;
     }
@@ -59,12 +65,10 @@ std::optional<RunningApplication> X11Workspace::applicationWithProcess(pid_t pid
 }
 
 RunningApplication X11Workspace::applicationOf(const X11ClientWindow& client) const {
-    NameForPid nameForPid;
-    {
-        QMutexLocker lock(&mutex_);
-        nameForPid = nameForPid_;
-    }
-    std::optional<QString> name = nameForPid ? nameForPid(client.processIdentifier) : std::nullopt;
+    // This program is recognised by its process before anything is asked: its own accessibility adaptor is
+    // served by its main thread, which may be the one asking.
+    const std::optional<QString> name =
+        client.processIdentifier == ::getpid() ? std::nullopt : names_->nameOf(client.processIdentifier);
     return RunningApplication{client.processIdentifier, name ? name : client.wmClass,
                               applicationIdentifier(client.gtkApplicationId, client.wmClass)};
 }
@@ -101,8 +105,17 @@ void X11Workspace::setActivationObserver(std::function<void(const RunningApplica
 }
 
 void X11Workspace::setNameForPid(NameForPid nameForPid) {
-    QMutexLocker lock(&mutex_);
-    nameForPid_ = std::move(nameForPid);
+    names_->setLookup(std::move(nameForPid));
+}
+
+void X11Workspace::nameResolved(pid_t pid) {
+    // The application in front has a name now: tell the observer again, so it takes the named one.
+    if (pid == lastReported_ && observer_) {
+        if (const std::optional<RunningApplication> front = lookUpFrontmost();
+            front && front->processIdentifier == pid) {
+            observer_(*front);
+        }
+    }
 }
 
 void X11Workspace::frontmostMayHaveChanged() {

@@ -3,7 +3,6 @@
 #include "platform/Workspace.h"
 
 #include <QByteArray>
-#include <QMutex>
 
 #include <memory>
 
@@ -13,12 +12,13 @@ class XcbConnection;
 class X11Windows;
 struct X11ClientWindow;
 class X11FrontmostWatch;
+class ApplicationNames;
 
 // The workspace of an X11 session, over a connection of its own. The frontmost application is the owner
 // (_NET_WM_PID) of the window manager's active window, or of the input focus when no window manager runs;
-// it is named by _GTK_APPLICATION_ID, else the WM_CLASS class. Without a reachable display, or once the
-// server is gone, every query answers none and activate does nothing. Construct and destroy on the main
-// thread; its events are handled there.
+// it is identified by _GTK_APPLICATION_ID, else the WM_CLASS class, and named as the hook below names it,
+// else by the WM_CLASS class. Without a reachable display, or once the server is gone, every query answers
+// none and activate does nothing. Construct and destroy on the main thread; its events are handled there.
 class X11Workspace : public Workspace {
 public:
     using NameForPid = std::function<std::optional<QString>(pid_t)>;
@@ -35,20 +35,22 @@ public:
     // The application of a process as its windows name it; none when it shows no window.
     std::optional<RunningApplication> applicationWithProcess(pid_t pid) const;
     // Asked first for an application's localized name (the accessibility name); none falls back to the
-    // WM_CLASS class. Any thread; the hook itself is called on the thread that asks for the frontmost one.
+    // WM_CLASS class. The hook may block: it is never called on the main thread, which is answered from the
+    // names known so far (an application coming to the front is looked up in the background, and the
+    // activation observer hears of it again once its name is known). This program itself is never asked.
     void setNameForPid(NameForPid nameForPid);
 
 private:
     std::optional<RunningApplication> lookUpFrontmost() const;
     RunningApplication applicationOf(const X11ClientWindow& client) const;
     void frontmostMayHaveChanged();
+    void nameResolved(pid_t pid);
 
     std::unique_ptr<XcbConnection> connection_;
     std::unique_ptr<X11Windows> windows_;
     std::unique_ptr<X11FrontmostWatch> watch_;
 
-    mutable QMutex mutex_;
-    NameForPid nameForPid_;  // guarded by mutex_
+    std::unique_ptr<ApplicationNames> names_;
 
     // Main thread only.
     std::function<void(const RunningApplication&)> observer_;
