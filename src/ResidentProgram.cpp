@@ -33,6 +33,7 @@ int runResidentProgram(int argc, char* argv[]) {
     }
 
     LinuxBackends backends;
+    backends.store.followChanges();  // the command line and other instances write the same preferences
     AtspiAccessibility& accessibility = backends.accessibility;
     X11Workspace& workspace = backends.workspace;
     SystemClock& clock = backends.clock;

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QVariantMap>
 
+#include <cmath>
 #include <limits>
 
 namespace cv {
@@ -46,6 +47,32 @@ QVariant normalizedPreferenceValue(const QVariant& value) {
         default:
             return {};
     }
+}
+
+bool samePreferenceValue(const QVariant& a, const QVariant& b) {
+    if (a.typeId() != b.typeId()) {
+        return false;
+    }
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return (x == y && std::signbit(x) == std::signbit(y)) || (std::isnan(x) && std::isnan(y));
+    }
+    if (a.typeId() != QMetaType::QVariantMap) {
+        return a == b;
+    }
+    const QVariantMap left = a.toMap();
+    const QVariantMap right = b.toMap();
+    if (left.size() != right.size()) {
+        return false;
+    }
+    for (auto it = left.cbegin(); it != left.cend(); ++it) {
+        const auto other = right.constFind(it.key());
+        if (other == right.cend() || !samePreferenceValue(it.value(), other.value())) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace cv

@@ -10,4 +10,8 @@ namespace cv {
 // invalid QVariant.
 QVariant normalizedPreferenceValue(const QVariant& value);
 
+// Whether two normalised values are the same value of the same type, maps entry by entry (unlike QVariant's
+// ==, true is not 1 here, and NaN is itself).
+bool samePreferenceValue(const QVariant& a, const QVariant& b);
+
 }  // namespace cv

@@ -31,12 +31,44 @@ std::optional<UsageTracker::Counts> convertStoredCounts(const QVariantMap& store
     return counts;
 }
 
+// The stored form of the counts.
+QVariantMap storedForm(const UsageTracker::Counts& counts) {
+    QVariantMap stored;
+    for (auto app = counts.cbegin(); app != counts.cend(); ++app) {
+        QVariantMap paths;
+        for (auto path = app->cbegin(); path != app->cend(); ++path) {
+            paths.insert(path.key(), QVariant::fromValue(qint64(path.value())));
+        }
+        stored.insert(app.key(), paths);
+    }
+    return stored;
+}
+
+// The counts of a stored value; a value of the wrong shape, even in one entry, counts as none.
+UsageTracker::Counts countsOf(const QVariant& stored) {
+    if (stored.typeId() != QMetaType::QVariantMap) {
+        return {};
+    }
+    return convertStoredCounts(stored.toMap()).value_or(UsageTracker::Counts{});
+}
+
 }  // namespace
 
 UsageTracker::UsageTracker(Preferences& preferences) : preferences_(preferences) {
-    if (const std::optional<QVariantMap> stored = preferences_.readDictionary(key)) {
-        usageData_ = convertStoredCounts(*stored).value_or(Counts{});
-    }
+    load();
+    following_ = preferences_.onChange([this](const QStringList& keys) {
+        if (keys.contains(key)) {
+            load();
+        }
+    });
+}
+
+UsageTracker::~UsageTracker() {
+    QObject::disconnect(following_);
+}
+
+void UsageTracker::load() {
+    usageData_ = countsOf(preferences_.readObject(key));
 }
 
 int UsageTracker::count(const QString& appKey, const QString& pathKey) const {
@@ -45,28 +77,20 @@ int UsageTracker::count(const QString& appKey, const QString& pathKey) const {
 }
 
 void UsageTracker::recordUsage(const QString& appKey, const QString& pathKey) {
-    int& runs = usageData_[appKey][pathKey];
-    if (runs < std::numeric_limits<int>::max()) {
-        ++runs;
-    }
-    store();
+    // The store's change signal brings the new counts in. Counted on what the store holds at the moment of
+    // writing, which may include runs counted by another process since this one last looked.
+    preferences_.updateObject(key, [appKey, pathKey](const QVariant& stored) {
+        Counts counts = countsOf(stored);
+        int& runs = counts[appKey][pathKey];
+        if (runs < std::numeric_limits<int>::max()) {
+            ++runs;
+        }
+        return QVariant(storedForm(counts));
+    });
 }
 
 void UsageTracker::resetUsage() {
-    usageData_.clear();
-    store();
-}
-
-void UsageTracker::store() {
-    QVariantMap stored;
-    for (auto app = usageData_.cbegin(); app != usageData_.cend(); ++app) {
-        QVariantMap paths;
-        for (auto path = app->cbegin(); path != app->cend(); ++path) {
-            paths.insert(path.key(), QVariant::fromValue(qint64(path.value())));
-        }
-        stored.insert(app.key(), paths);
-    }
-    preferences_.writeObject(key, stored);
+    preferences_.writeObject(key, QVariantMap());
 }
 
 }  // namespace cv

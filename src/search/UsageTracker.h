@@ -8,7 +8,8 @@
 namespace cv {
 
 // Per-application counts of the menu items run from the panel, kept in the preference store under
-// "menuItemUsage" and written through on every change. Main thread only.
+// "menuItemUsage". Every change is a read-modify-write of the stored value, and the counts follow the store
+// when another process changes them. Main thread only.
 class UsageTracker {
 public:
     using Counts = QHash<QString, QHash<QString, int>>;  // application key → (path key → runs)
@@ -17,6 +18,9 @@ public:
 
     // Loads the stored counts; a stored value of the wrong shape, even in one entry, is ignored whole.
     explicit UsageTracker(Preferences& preferences);
+    ~UsageTracker();
+    UsageTracker(const UsageTracker&) = delete;
+    UsageTracker& operator=(const UsageTracker&) = delete;
 
     void recordUsage(const QString& appKey, const QString& pathKey);
     void resetUsage();
@@ -25,10 +29,11 @@ public:
     int count(const QString& appKey, const QString& pathKey) const;
 
 private:
-    void store();
+    void load();
 
     Preferences& preferences_;
     Counts usageData_;
+    QMetaObject::Connection following_;
 };
 
 }  // namespace cv

@@ -54,6 +54,14 @@ void Preferences::writeObject(QAnyStringView key, const QVariant& value) {
     store_.setValue(key.toString(), value);
 }
 
+void Preferences::updateObject(QAnyStringView key, const PreferenceStore::Change& change) {
+    store_.updateValue(key.toString(), change);
+}
+
+QMetaObject::Connection Preferences::onChange(const std::function<void(const QStringList& keys)>& handler) {
+    return QObject::connect(&store_, &PreferenceStore::changed, handler);
+}
+
 bool Preferences::hasLaunchedBefore() const {
     return readBool(PreferenceKeys::hasLaunchedBefore);
 }

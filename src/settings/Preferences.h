@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace cv {
@@ -29,6 +30,12 @@ public:
     void writeBool(QAnyStringView key, bool value);
     void writeInteger(QAnyStringView key, qint64 value);
     void writeObject(QAnyStringView key, const QVariant& value);
+    // Replaces the key's value with change(current value) in one step against other processes' writes.
+    void updateObject(QAnyStringView key, const PreferenceStore::Change& change);
+
+    // Calls `handler` with the keys whose values changed, in this process or another, until the connection
+    // is broken.
+    QMetaObject::Connection onChange(const std::function<void(const QStringList& keys)>& handler);
 
     // The keys with a default of their own.
     bool hasLaunchedBefore() const;

@@ -1,17 +1,28 @@
 #include "platform/linux/JsonPreferenceStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
+#include <functional>
 #include <limits>
 #include <memory>
 
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace cv;
@@ -70,6 +81,75 @@ void expectAsideWarning() {
                          QRegularExpression(QStringLiteral("moved to .*preferences\\.json\\.corrupt-")));
 }
 
+// Exactly one warning matching `pattern` from here on; any other warning fails the test.
+void expectOnlyWarning(const char* pattern) {
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QString::fromLatin1(pattern)));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+}
+
+// A writer of another process that dies at `point` of a write, leaving what such a death leaves. Before the
+// rename that is the new version under the name QSaveFile links it to before renaming it over the target.
+enum class DeathPoint { HoldingTheLock, BeforeTheRename };
+void killedWriter(const QString& path, DeathPoint point) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile lock(path + QStringLiteral(".lock"));
+        lock.lock();
+        if (point == DeathPoint::BeforeTheRename) {
+            QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+            file.setAutoRemove(false);
+            file.open();
+            file.write(R"({"format": 1, "values": {}})");
+            file.fileName();  // Linux starts it unnamed (O_TMPFILE); asking for its name links it
+        }
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+}
+
+// Root passes every permission check by CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH; while this lives, the
+// process does without them and meets file modes as any user does.
+class FileModesApply {
+public:
+    FileModesApply() {
+        if (::geteuid() != 0) {
+            return;
+        }
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        active_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~FileModesApply() {
+        if (active_) {
+            syscall(SYS_capset, &header_, saved_);
+        }
+    }
+    FileModesApply(const FileModesApply&) = delete;
+    FileModesApply& operator=(const FileModesApply&) = delete;
+    bool holds() const { return ::geteuid() != 0 || active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+QVariant integer(qint64 value) {
+    return QVariant::fromValue(value);
+}
+
+// Maps nested `depth` levels deep around one Boolean.
+QVariant nestedMaps(int depth) {
+    QVariant value = true;
+    for (int level = 0; level < depth; ++level) {
+        value = QVariantMap{{QStringLiteral("n"), value}};
+    }
+    return value;
+}
+
 }  // namespace
 
 class JsonPreferenceStoreTest : public QObject {
@@ -85,12 +165,24 @@ private Q_SLOTS:
     void everyWriteLeavesOneValidFile();
     void unsupportedValueIsIgnored_data();
     void unsupportedValueIsIgnored();
+    void changeOfUnstorableResultLeavesTheKey();
     void corruptFileIsSetAsideAndReplaced_data();
     void corruptFileIsSetAsideAndReplaced();
-    void unreadableFileIsSetAside();
+    void wrongEntryIsAbsentAndKeptInTheFile_data();
+    void wrongEntryIsAbsentAndKeptInTheFile();
     void folderInPlaceOfTheFileIsSetAside();
     void eachCorruptStartKeepsItsOwnAsideFile();
     void failedWriteKeepsTheValueInMemory();
+    void fileThatMayNotBeReadIsLeftAlone();
+    void readOnlyFolderWarnsOnceAndKeepsValues();
+
+    void twoStoresOnOneFileLoseNoWrite();
+    void countedKeyUpdatedByTwoStoresLosesNoRun();
+    void watchDeliversChangesOfAnotherWriter();
+    void watchSeesAFileCreatedLater();
+    void killedWritersLeaveNothingBehind_data();
+    void killedWritersLeaveNothingBehind();
+    void busyLockDelaysTheSaveWithoutWaiting();
 
 private:
     QString folder() const { return home_->path() + QStringLiteral("/cindervault"); }
@@ -136,7 +228,6 @@ void JsonPreferenceStoreTest::valueKeepsItsTypeInANewStore_data() {
     QTest::addColumn<QVariant>("written");
     QTest::addColumn<QVariant>("expected");
 
-    const auto integer = [](qint64 value) { return QVariant::fromValue(value); };
     const auto same = [](const char* name, const QVariant& value) { QTest::newRow(name) << value << value; };
     const QDateTime utc(QDate(2026, 12, 17), QTime(10, 54, 55, 123), Qt::UTC);
     const QVariantMap counts{{QStringLiteral("a"), integer(1)}, {QStringLiteral("b"), integer(-2)}};
@@ -151,6 +242,10 @@ void JsonPreferenceStoreTest::valueKeepsItsTypeInANewStore_data() {
     same("whole double", 1.0);
     same("fractional double", 0.1);
     same("huge double", 1e300);
+    same("negative zero", -0.0);
+    same("smallest subnormal double", std::numeric_limits<double>::denorm_min());
+    same("largest double", std::numeric_limits<double>::max());
+    same("not a number", std::numeric_limits<double>::quiet_NaN());
     same("infinity", std::numeric_limits<double>::infinity());
     same("negative infinity", -std::numeric_limits<double>::infinity());
     same("string false", QStringLiteral("false"));
@@ -159,10 +254,14 @@ void JsonPreferenceStoreTest::valueKeepsItsTypeInANewStore_data() {
     same("empty string", QString());
     same("unicode string", QStringLiteral("Größe — 設定 \"quoted\"\n"));
     same("date with milliseconds", utc);
+    same("date in year 1", QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC));
     QTest::newRow("offset date becomes UTC")
         << QVariant(QDateTime(QDate(2026, 12, 17), QTime(11, 54, 55, 123), Qt::OffsetFromUTC, 3600))
         << QVariant(utc);
     same("empty map", QVariantMap());
+    same("maps nested a hundred deep", nestedMaps(100));
+    same("keys of any text",
+         QVariantMap({{QString(), true}, {QStringLiteral("File → Export → PDF…"), true}}));
     same("map of maps of integers",
          QVariantMap({{QStringLiteral("x"), counts}, {QStringLiteral("y"), QVariantMap()}}));
     same("map of every type", QVariantMap({{QStringLiteral("bool"), false},
@@ -210,6 +309,12 @@ void JsonPreferenceStoreTest::unsupportedValueIsIgnored_data() {
     QTest::newRow("invalid date") << QVariant(QDateTime());
     QTest::newRow("date past year 9999") << QVariant(QDateTime(QDate(12026, 1, 1), QTime(0, 0), Qt::UTC));
     QTest::newRow("map holding a list") << QVariant(QVariantMap{{QStringLiteral("a"), QVariantList{1}}});
+    QTest::newRow("date before year 1") << QVariant(QDateTime(QDate(-1, 1, 1), QTime(0, 0), Qt::UTC));
+    QTest::newRow("string with a lone surrogate") << QVariant(QString(QChar(0xd800)));
+    QTest::newRow("key with a lone surrogate") << QVariant(QVariantMap{{QString(QChar(0xdc00)), true}});
+    QTest::newRow("maps nested beyond a hundred") << nestedMaps(101);
+    QTest::newRow("bad value deep in a map") << QVariant(
+        QVariantMap{{QStringLiteral("a"), nestedMaps(3)}, {QStringLiteral("b"), QByteArray("x")}});
 }
 
 void JsonPreferenceStoreTest::unsupportedValueIsIgnored() {
@@ -219,10 +324,26 @@ void JsonPreferenceStoreTest::unsupportedValueIsIgnored() {
     store.setValue(key, QStringLiteral("before"));
     const QByteArray before = contents(file());
 
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^key not stored")));
     store.setValue(key, value);
 
     QCOMPARE(typed(store.value(key)), QStringLiteral("string:\"before\""));
     QCOMPARE(contents(file()), before);
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("string:\"before\""));
+}
+
+void JsonPreferenceStoreTest::changeOfUnstorableResultLeavesTheKey() {
+    JsonPreferenceStore store;
+    store.setValue(key, integer(1));
+    const QByteArray before = contents(file());
+
+    store.updateValue(key, [](const QVariant&) { return QVariant(QByteArray("bytes")); });
+    store.updateValue(key, [](const QVariant&) { return nestedMaps(101); });
+
+    QCOMPARE(typed(store.value(key)), QStringLiteral("integer:1"));
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:1"));
+    QCOMPARE(contents(file()), before);
+    QCOMPARE(store.unsavedChanges(), 0);
 }
 
 void JsonPreferenceStoreTest::corruptFileIsSetAsideAndReplaced_data() {
@@ -237,17 +358,6 @@ void JsonPreferenceStoreTest::corruptFileIsSetAsideAndReplaced_data() {
     QTest::newRow("no format") << QByteArray(R"({"values": {}})");
     QTest::newRow("newer format") << QByteArray(R"({"format": 2, "values": {}})");
     QTest::newRow("values not an object") << QByteArray(R"({"format": 1, "values": []})");
-    QTest::newRow("untagged entry") << QByteArray(R"({"format": 1, "values": {"key": true}})");
-    QTest::newRow("unknown type tag")
-        << QByteArray(R"({"format": 1, "values": {"key": {"type": "colour", "value": "red"}}})");
-    QTest::newRow("tag and value disagree")
-        << QByteArray(R"({"format": 1, "values": {"key": {"type": "bool", "value": "false"}}})");
-    QTest::newRow("integer out of range") << QByteArray(
-        R"({"format": 1, "values": {"key": {"type": "integer", "value": "9223372036854775808"}}})");
-    QTest::newRow("not a date") << QByteArray(
-        R"({"format": 1, "values": {"key": {"type": "date", "value": "yesterday"}}})");
-    QTest::newRow("bad entry deep in a map") << QByteArray(
-        R"({"format": 1, "values": {"key": {"type": "map", "value": {"n": {"type": "integer"}}}}})");
 }
 
 void JsonPreferenceStoreTest::corruptFileIsSetAsideAndReplaced() {
@@ -269,21 +379,39 @@ void JsonPreferenceStoreTest::corruptFileIsSetAsideAndReplaced() {
     QCOMPARE(asideFiles(), aside);
 }
 
-void JsonPreferenceStoreTest::unreadableFileIsSetAside() {
-    if (::geteuid() == 0) {
-        QSKIP("root reads files whatever their mode");
-    }
-    const QByteArray bytes = R"({"format": 1, "values": {}})";
-    overwrite(file(), bytes);
-    QVERIFY(QFile::setPermissions(file(), QFileDevice::Permissions()));
+void JsonPreferenceStoreTest::wrongEntryIsAbsentAndKeptInTheFile_data() {
+    QTest::addColumn<QByteArray>("entry");
 
-    expectAsideWarning();
+    QTest::newRow("untagged entry") << QByteArray("true");
+    QTest::newRow("unknown type tag") << QByteArray(R"({"type": "colour", "value": "red"})");
+    QTest::newRow("tag and value disagree") << QByteArray(R"({"type": "bool", "value": "false"})");
+    QTest::newRow("integer out of range")
+        << QByteArray(R"({"type": "integer", "value": "9223372036854775808"})");
+    QTest::newRow("not a date") << QByteArray(R"({"type": "date", "value": "yesterday"})");
+    QTest::newRow("bad entry deep in a map")
+        << QByteArray(R"({"type": "map", "value": {"n": {"type": "integer"}}})");
+}
+
+void JsonPreferenceStoreTest::wrongEntryIsAbsentAndKeptInTheFile() {
+    QFETCH(QByteArray, entry);
+    overwrite(file(),
+              R"({"format": 1, "values": {"good": {"type": "bool", "value": true}, "key": )" + entry + "}}");
+
     JsonPreferenceStore store;
-
     QVERIFY(!store.value(key).isValid());
-    QCOMPARE(asideFiles().size(), 1);
-    store.setValue(key, true);
-    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("bool:true"));
+    QCOMPARE(typed(store.value(QStringLiteral("good"))), QStringLiteral("bool:true"));
+
+    // Writing another key keeps the entry as it was, for whoever understands it.
+    store.setValue(QStringLiteral("other"), integer(2));
+    QVERIFY(asideFiles().isEmpty());
+    const QJsonObject values = QJsonDocument::fromJson(contents(file())).object().value("values").toObject();
+    QCOMPARE(values.value(key), QJsonDocument::fromJson("[" + entry + "]").array().first());
+    const JsonPreferenceStore reopened;
+    QCOMPARE(typed(reopened.value(QStringLiteral("other"))), QStringLiteral("integer:2"));
+    QCOMPARE(typed(reopened.value(QStringLiteral("good"))), QStringLiteral("bool:true"));
+
+    store.setValue(key, QStringLiteral("now readable"));
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("string:\"now readable\""));
 }
 
 void JsonPreferenceStoreTest::folderInPlaceOfTheFileIsSetAside() {
@@ -324,6 +452,178 @@ void JsonPreferenceStoreTest::failedWriteKeepsTheValueInMemory() {
 
     QCOMPARE(typed(store.value(key)), QStringLiteral("integer:9"));
     QCOMPARE(contents(folder()), QByteArray("not a folder"));
+}
+
+void JsonPreferenceStoreTest::fileThatMayNotBeReadIsLeftAlone() {
+    const QByteArray bytes = R"({"format": 1, "values": {"key": {"type": "bool", "value": true}}})";
+    overwrite(file(), bytes);
+    QVERIFY(QFile::setPermissions(file(), QFileDevice::Permissions()));
+    const FileModesApply modes;
+    QVERIFY(modes.holds());
+
+    expectOnlyWarning("preferences\\.json may not be read .*kept for this session");
+    JsonPreferenceStore store;
+    store.setValue(key, QStringLiteral("one"));
+    store.setValue(QStringLiteral("other"), integer(2));
+
+    QCOMPARE(typed(store.value(key)), QStringLiteral("string:\"one\""));
+    QCOMPARE(typed(store.value(QStringLiteral("other"))), QStringLiteral("integer:2"));
+    QVERIFY(asideFiles().isEmpty());
+    QVERIFY(QFile::setPermissions(file(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(contents(file()), bytes);
+}
+
+void JsonPreferenceStoreTest::readOnlyFolderWarnsOnceAndKeepsValues() {
+    {
+        JsonPreferenceStore store;
+        store.setValue(key, integer(1));
+    }
+    const QByteArray before = contents(file());
+    QVERIFY(QFile::setPermissions(folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const FileModesApply modes;
+    QVERIFY(modes.holds());
+
+    JsonPreferenceStore store;
+    expectOnlyWarning("folder .*cindervault is not writable; changes are kept for this session");
+    store.setValue(key, integer(2));
+    store.updateValue(QStringLiteral("count"),
+                      [](const QVariant& current) { return integer(current.toLongLong() + 1); });
+    QCOMPARE(typed(store.value(key)), QStringLiteral("integer:2"));
+    QCOMPARE(typed(store.value(QStringLiteral("count"))), QStringLiteral("integer:1"));
+    QCOMPARE(store.unsavedChanges(), 2);
+    QCOMPARE(contents(file()), before);
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("2 preference changes were not saved")));
+}
+
+void JsonPreferenceStoreTest::twoStoresOnOneFileLoseNoWrite() {
+    JsonPreferenceStore first;
+    JsonPreferenceStore second;
+    first.setValue(QStringLiteral("a"), integer(1));
+    second.setValue(QStringLiteral("b"), integer(2));
+    first.setValue(QStringLiteral("c"), integer(3));
+    second.setValue(QStringLiteral("a"), integer(4));
+
+    // Each store knows the other's writes from the moment it wrote itself.
+    QCOMPARE(typed(first.value(QStringLiteral("b"))), QStringLiteral("integer:2"));
+    QCOMPARE(typed(second.value(QStringLiteral("c"))), QStringLiteral("integer:3"));
+    const JsonPreferenceStore reopened;
+    QCOMPARE(typed(reopened.value(QStringLiteral("a"))), QStringLiteral("integer:4"));
+    QCOMPARE(typed(reopened.value(QStringLiteral("b"))), QStringLiteral("integer:2"));
+    QCOMPARE(typed(reopened.value(QStringLiteral("c"))), QStringLiteral("integer:3"));
+}
+
+void JsonPreferenceStoreTest::countedKeyUpdatedByTwoStoresLosesNoRun() {
+    const auto addRun = [](const QVariant& current) {
+        QVariantMap runs = current.toMap();
+        runs.insert(QStringLiteral("File → Save"),
+                    integer(runs.value(QStringLiteral("File → Save")).toLongLong() + 1));
+        return QVariant(runs);
+    };
+    JsonPreferenceStore resident;
+    JsonPreferenceStore commandLine;
+    for (int run = 0; run < 3; ++run) {
+        commandLine.updateValue(key, addRun);
+    }
+    resident.updateValue(key, addRun);
+    commandLine.updateValue(key, addRun);
+    resident.updateValue(key, addRun);
+
+    const QString six = QStringLiteral("map{File → Save=integer:6}");
+    QCOMPARE(typed(resident.value(key)), six);
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), six);
+}
+
+void JsonPreferenceStoreTest::watchDeliversChangesOfAnotherWriter() {
+    JsonPreferenceStore other;
+    other.setValue(QStringLiteral("unchanged"), true);
+    JsonPreferenceStore watching;
+    watching.followChanges();
+    QSignalSpy changes(&watching, &PreferenceStore::changed);
+
+    // Every write replaces the file (a new inode): the second one is seen as well as the first.
+    for (const qint64 value : {1, 2}) {
+        other.setValue(key, integer(value));
+        QVERIFY(changes.wait());
+        QCOMPARE(changes.takeFirst().at(0).toStringList(), QStringList{key});
+        QCOMPARE(typed(watching.value(key)), QStringLiteral("integer:%1").arg(value));
+    }
+    // The watching store's own write keeps what the other wrote.
+    watching.setValue(QStringLiteral("mine"), true);
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:2"));
+}
+
+void JsonPreferenceStoreTest::watchSeesAFileCreatedLater() {
+    JsonPreferenceStore watching;  // no folder, no file yet
+    watching.followChanges();
+    QSignalSpy changes(&watching, &PreferenceStore::changed);
+
+    JsonPreferenceStore().setValue(key, QStringLiteral("created"));
+
+    QTRY_COMPARE(typed(watching.value(key)), QStringLiteral("string:\"created\""));
+    QCOMPARE(changes.size(), 1);
+}
+
+void JsonPreferenceStoreTest::killedWritersLeaveNothingBehind_data() {
+    QTest::addColumn<bool>("openFirst");
+    QTest::newRow("removed when a store opens") << false;
+    QTest::newRow("removed when an open store writes") << true;
+}
+
+void JsonPreferenceStoreTest::killedWritersLeaveNothingBehind() {
+    QFETCH(bool, openFirst);
+    JsonPreferenceStore().setValue(key, integer(1));
+    const QStringList foreign{QStringLiteral("preferences.json.bak"),
+                              QStringLiteral("preferences.json.Ab12C"), QStringLiteral("other.json.Ab12Cd")};
+    for (const QString& name : foreign) {
+        overwrite(folder() + u'/' + name, "not ours");
+    }
+    std::unique_ptr<JsonPreferenceStore> store;
+    if (openFirst) {
+        store = std::make_unique<JsonPreferenceStore>();
+    }
+    for (int writer = 0; writer < 3; ++writer) {
+        killedWriter(file(), DeathPoint::BeforeTheRename);
+    }
+    killedWriter(file(), DeathPoint::HoldingTheLock);
+    QCOMPARE(folderEntries().size(), 1 + foreign.size() + 3 + 1);  // the file, theirs, temporaries, the lock
+
+    QElapsedTimer timer;
+    timer.start();
+    if (openFirst) {
+        store->setValue(key, integer(2));
+    } else {
+        store = std::make_unique<JsonPreferenceStore>();
+    }
+    QVERIFY2(timer.elapsed() < 100, "a dead writer's lock is taken over at once");
+
+    QStringList expected = foreign;
+    expected.append(QStringLiteral("preferences.json"));
+    expected.sort();
+    QCOMPARE(folderEntries(), expected);
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:%1").arg(openFirst ? 2 : 1));
+}
+
+void JsonPreferenceStoreTest::busyLockDelaysTheSaveWithoutWaiting() {
+    JsonPreferenceStore store;
+    store.setValue(key, integer(1));
+    QLockFile otherWriter(file() + QStringLiteral(".lock"));
+    QVERIFY(otherWriter.tryLock(0));
+
+    QElapsedTimer timer;
+    timer.start();
+    store.setValue(key, integer(2));
+    const qint64 blockedMs = timer.elapsed();
+    qInfo("a write against a busy lock returned after %lld ms", blockedMs);
+    QVERIFY(blockedMs < 50);
+    QCOMPARE(typed(store.value(key)), QStringLiteral("integer:2"));
+    QCOMPARE(store.unsavedChanges(), 1);
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:1"));
+
+    otherWriter.unlock();
+    QTRY_COMPARE(store.unsavedChanges(), 0);
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:2"));
 }
 
 QTEST_GUILESS_MAIN(JsonPreferenceStoreTest)

@@ -60,6 +60,29 @@ private Q_SLOTS:
                  QVariant(QVariantMap{{"org.new", QVariantMap{{"Edit → Undo", qint64(1)}}}}));
     }
 
+    void countsFollowTheStoreAndBuildOnWhatItHolds() {
+        MemoryPreferenceStore store;
+        Preferences preferences(store);
+        UsageTracker tracker(preferences);
+        tracker.recordUsage("org.editor", "File → Save");
+
+        // Another process counted three runs and forgot nothing of ours.
+        store.writeFromAnotherProcess(
+            "menuItemUsage",
+            QVariantMap{{"org.editor", QVariantMap{{"File → Save", qint64(1)}, {"Edit → Undo", qint64(3)}}}});
+        QCOMPARE(tracker.count("org.editor", "Edit → Undo"), 3);
+
+        tracker.recordUsage("org.editor", "Edit → Undo");
+        QCOMPARE(store.value("menuItemUsage"),
+                 QVariant(QVariantMap{
+                     {"org.editor", QVariantMap{{"File → Save", qint64(1)}, {"Edit → Undo", qint64(4)}}}}));
+        QCOMPARE(tracker.count("org.editor", "Edit → Undo"), 4);
+
+        // A value of the wrong shape written elsewhere empties the counts, as at loading.
+        store.writeFromAnotherProcess("menuItemUsage", QString("oops"));
+        QVERIFY(tracker.usageData().isEmpty());
+    }
+
     void resetKeepsTheKeyWithAnEmptyDictionary() {
         MemoryPreferenceStore store;
         Preferences preferences(store);

@@ -7,20 +7,31 @@
 
 namespace cv::testing {
 
-// A preference store held in memory, with the same value normalisation as the file store.
+// A preference store held in memory, with the same value normalisation and change signals as the file store.
 class MemoryPreferenceStore : public PreferenceStore {
 public:
     QVariant value(const QString& key) const override { return values_.value(key); }
     void setValue(const QString& key, const QVariant& value) override {
-        const QVariant normalized = normalizedPreferenceValue(value);
-        if (normalized.isValid()) {
-            values_.insert(key, normalized);
-        }
-        ++writes_;
+        updateValue(key, [value](const QVariant&) { return value; });
     }
+    void updateValue(const QString& key, const Change& change) override {
+        ++writes_;
+        store(key, change(values_.value(key)));
+    }
+    // What the file store shows once it has seen another process write the value.
+    void writeFromAnotherProcess(const QString& key, const QVariant& value) { store(key, value); }
     int writeCount() const { return writes_; }
 
 private:
+    void store(const QString& key, const QVariant& value) {
+        const QVariant normalized = normalizedPreferenceValue(value);
+        if (!normalized.isValid() || samePreferenceValue(values_.value(key), normalized)) {
+            return;
+        }
+        values_.insert(key, normalized);
+        Q_EMIT changed({key});
+    }
+
     QHash<QString, QVariant> values_;
     int writes_ = 0;
 };

@@ -64,11 +64,21 @@ QVariant decodeDouble(const QJsonValue& json) {
     return {};
 }
 
-QJsonValue encodeMap(const QVariantMap& map) {
+// Nested maps deeper than this are refused on writing and left unread on reading, far inside the nesting
+// limit of Qt's JSON parser (two JSON objects a map level), so that every file written can be read back.
+constexpr int maxMapDepth = 100;
+
+QJsonValue encodeValue(const QVariant& value, int depth);
+QVariant decodeValue(const QJsonValue& json, int depth);
+
+QJsonValue encodeMap(const QVariantMap& map, int depth) {
+    if (depth > maxMapDepth) {
+        return QJsonValue::Undefined;
+    }
     QJsonObject entries;
     for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const QJsonValue entry = encodePreferenceValue(it.value());
-        if (entry.isUndefined()) {
+        const QJsonValue entry = encodeValue(it.value(), depth);
+        if (entry.isUndefined() || !it.key().isValidUtf16()) {
             return QJsonValue::Undefined;
         }
         entries.insert(it.key(), entry);
@@ -76,10 +86,13 @@ QJsonValue encodeMap(const QVariantMap& map) {
     return entries;
 }
 
-QVariant decodeMap(const QJsonObject& entries) {
+QVariant decodeMap(const QJsonObject& entries, int depth) {
+    if (depth > maxMapDepth) {
+        return {};
+    }
     QVariantMap map;
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
-        QVariant entry = decodePreferenceValue(it.value());
+        QVariant entry = decodeValue(it.value(), depth);
         if (!entry.isValid()) {
             return {};
         }
@@ -99,9 +112,7 @@ QVariant decodeDate(const QString& text) {
     return date.isValid() ? QVariant(date.toUTC()) : QVariant();
 }
 
-}  // namespace
-
-QJsonValue encodePreferenceValue(const QVariant& value) {
+QJsonValue encodeValue(const QVariant& value, int depth) {
     switch (value.typeId()) {
         case QMetaType::Bool:
             return tagged(Tag::boolean, value.toBool());
@@ -110,14 +121,16 @@ QJsonValue encodePreferenceValue(const QVariant& value) {
         case QMetaType::Double:
             return tagged(Tag::real, encodeDouble(value.toDouble()));
         case QMetaType::QString:
-            return tagged(Tag::string, value.toString());
+            // A lone surrogate would come back as a replacement character.
+            return value.toString().isValidUtf16() ? tagged(Tag::string, value.toString())
+                                                   : QJsonValue::Undefined;
         case QMetaType::QDateTime: {
             // Empty for an invalid date or a year ISO 8601 cannot write.
             const QString text = value.toDateTime().toUTC().toString(Qt::ISODateWithMs);
             return text.isEmpty() ? QJsonValue::Undefined : tagged(Tag::date, text);
         }
         case QMetaType::QVariantMap: {
-            const QJsonValue entries = encodeMap(value.toMap());
+            const QJsonValue entries = encodeMap(value.toMap(), depth + 1);
             return entries.isUndefined() ? QJsonValue::Undefined : tagged(Tag::map, entries);
         }
         default:
@@ -125,7 +138,7 @@ QJsonValue encodePreferenceValue(const QVariant& value) {
     }
 }
 
-QVariant decodePreferenceValue(const QJsonValue& json) {
+QVariant decodeValue(const QJsonValue& json, int depth) {
     const QJsonObject object = json.toObject();
     const QString type = object.value(typeMember).toString();
     const QJsonValue value = object.value(valueMember);
@@ -145,30 +158,50 @@ QVariant decodePreferenceValue(const QJsonValue& json) {
         return decodeDate(value.toString());
     }
     if (type == Tag::map && value.isObject()) {
-        return decodeMap(value.toObject());
+        return decodeMap(value.toObject(), depth + 1);
     }
     return {};
 }
 
-QByteArray encodePreferenceDocument(const QVariantMap& values) {
-    const QJsonObject document{{formatMember, formatVersion}, {valuesMember, encodeMap(values)}};
-    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+}  // namespace
+
+QJsonValue encodePreferenceValue(const QVariant& value) {
+    return encodeValue(value, 0);
 }
 
-std::optional<QVariantMap> decodePreferenceDocument(const QByteArray& bytes) {
+QVariant decodePreferenceValue(const QJsonValue& json) {
+    return decodeValue(json, 0);
+}
+
+QByteArray encodePreferenceDocument(const PreferenceDocument& document) {
+    QJsonObject entries = document.unreadable;
+    for (auto it = document.values.cbegin(); it != document.values.cend(); ++it) {
+        entries.insert(it.key(), encodePreferenceValue(it.value()));
+    }
+    const QJsonObject root{{formatMember, formatVersion}, {valuesMember, entries}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+}
+
+std::optional<PreferenceDocument> decodePreferenceDocument(const QByteArray& bytes) {
     QJsonParseError error;
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &error);
-    const QJsonObject document = parsed.object();
-    const QJsonValue values = document.value(valuesMember);
-    if (error.error != QJsonParseError::NoError ||
-        document.value(formatMember).toInteger(-1) != formatVersion || !values.isObject()) {
+    const QJsonObject root = parsed.object();
+    const QJsonValue values = root.value(valuesMember);
+    if (error.error != QJsonParseError::NoError || root.value(formatMember).toInteger(-1) != formatVersion ||
+        !values.isObject()) {
         return std::nullopt;
     }
-    const QVariant decoded = decodeMap(values.toObject());
-    if (!decoded.isValid()) {
-        return std::nullopt;
+    PreferenceDocument document;
+    const QJsonObject entries = values.toObject();
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        const QVariant value = decodePreferenceValue(it.value());
+        if (value.isValid()) {
+            document.values.insert(it.key(), value);
+        } else {
+            document.unreadable.insert(it.key(), it.value());
+        }
     }
-    return decoded.toMap();
+    return document;
 }
 
 }  // namespace cv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QVariant>
 #include <QVariantMap>
@@ -14,19 +15,27 @@ namespace cv {
 //   {"format": 1, "values": {"<key>": {"type": "<tag>", "value": <value>}, ...}}
 // with the tags bool (JSON true/false), integer (decimal string, so that all 64 bits survive any JSON
 // reader), double (JSON number, or "inf", "-inf", "nan"), string, date (ISO 8601 UTC with milliseconds) and
-// map (an object of tagged values, nested to any depth).
+// map (an object of tagged values, nested up to a hundred levels).
 
-// The tagged form of a normalised value, or Undefined when the file cannot hold it (an invalid date, say).
+// What one file holds.
+struct PreferenceDocument {
+    QVariantMap values;      // the well-formed entries, as normalised values
+    QJsonObject unreadable;  // the other entries (a wrong type, a later version's tag), kept as they were
+};
+
+// The tagged form of a normalised value, or Undefined when the file cannot hold it so that it reads back the
+// same: an invalid date, a string or key with a lone surrogate, maps nested beyond a hundred levels.
 QJsonValue encodePreferenceValue(const QVariant& value);
 
 // The tagged form back as a normalised value, or an invalid QVariant for anything that is not well formed.
 QVariant decodePreferenceValue(const QJsonValue& json);
 
-// The whole file for the given values; each must be one that encodePreferenceValue accepts.
-QByteArray encodePreferenceDocument(const QVariantMap& values);
+// The whole file: the values, each one that encodePreferenceValue accepts, and the unreadable entries of
+// keys without a value.
+QByteArray encodePreferenceDocument(const PreferenceDocument& document);
 
-// The values held in a file, or none when any part of it is not well formed: bad JSON, another format
-// version, an untagged entry or an unknown tag.
-std::optional<QVariantMap> decodePreferenceDocument(const QByteArray& bytes);
+// What a file holds, or none when the file as a whole is not well formed: bad JSON, another format version,
+// no object of values. An entry that is not well formed is unreadable: absent from the values, kept aside.
+std::optional<PreferenceDocument> decodePreferenceDocument(const QByteArray& bytes);
 
 }  // namespace cv
