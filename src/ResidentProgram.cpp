@@ -29,7 +29,10 @@ int runResidentProgram(int argc, char* argv[]) {
 
     SingleInstance instance(residentInstanceName());
     if (instance.start() == SingleInstance::Role::Secondary) {
-        return 0;  // the running one has been told
+        // The running one is told from the event loop; this start ends once that is over.
+        QObject::connect(&instance, &SingleInstance::contactEnded, &application, &QCoreApplication::quit);
+        QApplication::exec();
+        return 0;
     }
 
     LinuxBackends backends;

@@ -1,8 +1,12 @@
 #include "app/SingleInstance.h"
 
-#include <QDeadlineTimer>
+#include "util/Logging.h"
+
+#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QTimer>
 
 #include <utility>
 
@@ -12,6 +16,8 @@ namespace {
 
 // A message is one short line; a peer that sends more without a line end is not one of ours.
 constexpr qint64 longestMessage = 64;
+// How soon a secondary tries again when nobody listens yet: the primary listens right after taking the lock.
+constexpr std::chrono::milliseconds retryInterval{10};
 
 }  // namespace
 
@@ -22,6 +28,14 @@ SingleInstance::~SingleInstance() {
     if (server_) {
         server_->close();  // removes the socket, so the next start is primary at once
     }
+    // Released only now: a start that takes the lock next must not have its new socket removed by the close.
+    lock_.reset();
+}
+
+QString SingleInstance::lockFilePath(const QString& serverName) {
+    // QLocalServer puts a bare name in the temporary folder.
+    const QString socketPath = serverName.contains(u'/') ? serverName : QDir::temp().filePath(serverName);
+    return socketPath + QStringLiteral(".lock");
 }
 
 bool SingleInstance::isListening() const {
@@ -29,27 +43,39 @@ bool SingleInstance::isListening() const {
 }
 
 SingleInstance::Role SingleInstance::start() {
-    // Listening first makes taking the name atomic: of two starts at once, one binds, the other finds it
-    // taken.
-    if (listen()) {
-        return Role::Primary;
-    }
-    if (reachRunningInstance()) {
+    lock_ = std::make_unique<QLockFile>(lockFilePath(serverName_));
+    // The primary holds the lock for days: only a holder that is gone makes it stale, never its age.
+    lock_->setStaleLockTime(0);
+    if (lock_->tryLock(0)) {
+        // Ours: a socket on the name can only be one a crashed instance left behind.
+        QLocalServer::removeServer(serverName_);
+    } else if (lock_->error() == QLockFile::LockFailedError) {
+        contactDeadline_ = QDeadlineTimer(contactTimeout);
+        QTimer::singleShot(0, this, &SingleInstance::contactRunningInstance);
+        QTimer::singleShot(contactTimeout, this, [this] {
+            if (!contactOver_) {
+                qCWarning(lcApp, "the running instance on %s did not take the reopen message in time",
+                          qUtf8Printable(serverName_));
+                endContact(false);
+            }
+        });
         return Role::Secondary;
+    } else {
+        qCWarning(lcApp, "cannot create the instance lock %s; starting without it",
+                  qUtf8Printable(lockFilePath(serverName_)));
     }
-    // Taken but nobody answers: the socket of an instance that crashed.
-    QLocalServer::removeServer(serverName_);
-    listen();
+    if (!listen()) {
+        qCWarning(lcApp, "cannot listen on %s, so later starts will not reach this one: %s",
+                  qUtf8Printable(serverName_), qUtf8Printable(errorString_));
+    }
     return Role::Primary;
 }
 
 bool SingleInstance::listen() {
-    if (!server_) {
-        server_ = new QLocalServer(this);
-        // No socket options: with them the server binds elsewhere and renames over the name, which would
-        // silently replace a running instance's socket instead of failing on it.
-        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
-    }
+    server_ = new QLocalServer(this);
+    // No socket options: with them the server binds elsewhere and renames over the name, which would silently
+    // replace a running instance's socket instead of failing on it.
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     if (server_->listen(serverName_)) {
         errorString_.clear();
         return true;
@@ -58,19 +84,41 @@ bool SingleInstance::listen() {
     return false;
 }
 
-bool SingleInstance::reachRunningInstance() {
-    const QDeadlineTimer deadline(contactTimeout);
-    QLocalSocket socket;
-    socket.connectToServer(serverName_);
-    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
-        // Refused or gone: nobody listens. A time-out means an instance that is alive but too busy to take
-        // the connection; taking its name over would make two.
-        return socket.error() == QLocalSocket::SocketTimeoutError;
+void SingleInstance::contactRunningInstance() {
+    if (contactOver_) {
+        return;
     }
-    socket.write(reopenMessage);
-    socket.waitForBytesWritten(int(deadline.remainingTime()));
-    socket.disconnectFromServer();
-    return true;
+    auto* socket = new QLocalSocket(this);
+    connect(socket, &QLocalSocket::connected, socket, [socket] { socket->write(reopenMessage); });
+    connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] {
+        if (socket->bytesToWrite() == 0 && !contactOver_) {
+            socket->disconnectFromServer();
+            endContact(true);
+        }
+    });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QLocalSocket::errorOccurred, this, [this, socket](QLocalSocket::LocalSocketError error) {
+        socket->deleteLater();
+        if (contactOver_) {
+            return;
+        }
+        // Nobody listens yet: the instance holding the lock may be a moment from listening.
+        const bool notListening =
+            error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
+        if (notListening && contactDeadline_.remainingTime() > retryInterval.count()) {
+            QTimer::singleShot(retryInterval, this, &SingleInstance::contactRunningInstance);
+            return;
+        }
+        qCWarning(lcApp, "cannot reach the running instance on %s: %s", qUtf8Printable(serverName_),
+                  qUtf8Printable(socket->errorString()));
+        endContact(false);
+    });
+    socket->connectToServer(serverName_);
+}
+
+void SingleInstance::endContact(bool told) {
+    contactOver_ = true;
+    Q_EMIT contactEnded(told);
 }
 
 void SingleInstance::acceptConnections() {

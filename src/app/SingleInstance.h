@@ -1,27 +1,34 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 
 class QLocalServer;
 class QLocalSocket;
+class QLockFile;
 
 namespace cv {
 
-// Keeps one resident instance per user session. The first start takes a local server name; a later start
-// finds it taken, tells the running instance to reopen, and learns that it should exit. A name left behind by
-// a crashed instance (nobody answers on it) is taken over. Main thread.
+// Keeps one resident instance per user session. The resident instance holds a lock file beside its local
+// socket for its whole run. A start that takes the lock is the primary: it replaces whatever socket a crashed
+// instance left and listens. (A crashed instance's lock names a process that is gone, so it counts as free;
+// of several starts at the same instant exactly one takes it.) A start that finds the lock held is secondary:
+// it tells the running instance to reopen from the event loop, reports with contactEnded(), and should then
+// exit. Nothing here waits on another process. Main thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
         Primary,    // this process is the resident instance
-        Secondary,  // another instance runs and was told to reopen: exit
+        Secondary,  // another instance runs; it is told to reopen, then this process exits
     };
 
-    // What start() may spend on reaching a running instance, so a start never hangs on a stuck one.
+    // What a secondary spends on reaching the running instance (which may hold the lock without listening
+    // yet), so a start never lingers on a stuck one.
     static constexpr std::chrono::milliseconds contactTimeout{500};
     // The one message: sent by a later start, answered with reopenRequested().
     static constexpr char reopenMessage[] = "reopen\n";
@@ -30,26 +37,36 @@ public:
     explicit SingleInstance(QString serverName, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Decides this process's role; call once, before the event loop runs. A primary that cannot listen (no
-    // place for the socket) still runs, only without being reachable: see isListening().
+    // Decides this process's role at once; call once. A primary that cannot listen (no place for the socket)
+    // still runs, only without being reachable: see isListening(). A secondary's contact with the running
+    // instance starts once the event loop runs.
     Role start();
     bool isListening() const;
     QString errorString() const { return errorString_; }
 
+    // The lock file of a server name: beside the socket.
+    static QString lockFilePath(const QString& serverName);
+
 Q_SIGNALS:
     // Another start of the program asked the resident instance to show itself.
     void reopenRequested();
+    // A secondary's contact is over: `told` says whether the running instance got the reopen message. Emitted
+    // once, from the event loop, never inside start().
+    void contactEnded(bool told);
 
 private:
     bool listen();
-    // Tells the instance on the name to reopen; false when nobody listens there.
-    bool reachRunningInstance();
+    void contactRunningInstance();
+    void endContact(bool told);
     void acceptConnections();
     void readMessages(QLocalSocket* socket);
 
     QString serverName_;
+    std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
     QString errorString_;
+    QDeadlineTimer contactDeadline_;
+    bool contactOver_ = false;
 };
 
 }  // namespace cv

@@ -1,12 +1,21 @@
 #include "app/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -30,6 +39,84 @@ void leaveStaleSocket(const QString& path) {
     QVERIFY(QFileInfo::exists(path));
 }
 
+// A pipe whose read end the helpers inherit: each waits for its end of file, so closing the write end starts
+// them all at the same instant.
+class StartingGate {
+public:
+    StartingGate() {
+        QCOMPARE(::pipe2(fds_, O_CLOEXEC), 0);
+        QCOMPARE(::fcntl(fds_[0], F_SETFD, 0), 0);  // only the read end passes to the helpers
+    }
+    ~StartingGate() {
+        open();
+        ::close(fds_[0]);
+    }
+    StartingGate(const StartingGate&) = delete;
+    StartingGate& operator=(const StartingGate&) = delete;
+
+    QString readEnd() const { return QString::number(fds_[0]); }
+    void open() {
+        if (fds_[1] >= 0) {
+            ::close(fds_[1]);
+            fds_[1] = -1;
+        }
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+// One run of tests/fixtures/single_instance_helper: a start of the program that does only the single-instance
+// part, reporting each step as a line on standard output.
+class InstanceProcess {
+public:
+    InstanceProcess(const QString& name, const StartingGate& gate) {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QStringLiteral(CINDERVAULT_SINGLE_INSTANCE_HELPER), {name, gate.readEnd()});
+    }
+    ~InstanceProcess() { crash(); }
+    InstanceProcess(const InstanceProcess&) = delete;
+    InstanceProcess& operator=(const InstanceProcess&) = delete;
+
+    // Waits until the process has printed `line` `times` times in all; false when it ends or 10 s pass first.
+    bool waitForLine(const QByteArray& line, int times = 1) {
+        const QDeadlineTimer deadline(10000);
+        while (lines_.count(line) < times) {
+            if (!process_.canReadLine() && !process_.waitForReadyRead(int(deadline.remainingTime()))) {
+                return false;
+            }
+            while (process_.canReadLine()) {
+                lines_ << process_.readLine().trimmed();
+            }
+        }
+        return true;
+    }
+    // The role it printed once started: "primary" or "secondary"; empty when it printed none.
+    QByteArray role() {
+        const QDeadlineTimer deadline(10000);
+        while (!lines_.contains("primary") && !lines_.contains("secondary")) {
+            if (!process_.canReadLine() && !process_.waitForReadyRead(int(deadline.remainingTime()))) {
+                return {};
+            }
+            while (process_.canReadLine()) {
+                lines_ << process_.readLine().trimmed();
+            }
+        }
+        return lines_.contains("primary") ? "primary" : "secondary";
+    }
+    // Ends it as a crash does: nothing is cleaned up.
+    void crash() {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process_.processId()), SIGKILL);
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess process_;
+    QByteArrayList lines_;
+};
+
 }  // namespace
 
 class SingleInstanceTest : public QObject {
@@ -48,9 +135,13 @@ private Q_SLOTS:
 
         for (int start = 1; start <= 2; ++start) {
             SingleInstance later(name_);
+            QSignalSpy contactEnded(&later, &SingleInstance::contactEnded);
             QCOMPARE(later.start(), Role::Secondary);
             QVERIFY(!later.isListening());
+            QCOMPARE(contactEnded.count(), 0);  // the contact runs in the event loop, not inside start()
             QTRY_COMPARE(reopened.count(), start);
+            QTRY_COMPARE(contactEnded.count(), 1);
+            QCOMPARE(contactEnded.first().first().toBool(), true);
         }
         QVERIFY(first.isListening());
     }
@@ -70,12 +161,43 @@ private Q_SLOTS:
         QTRY_COMPARE(reopened.count(), 1);
     }
 
+    void aRunningPrimaryKeepsItsLockHoweverOld() {
+        SingleInstance first(name_);
+        QCOMPARE(first.start(), Role::Primary);
+        QFile lock(SingleInstance::lockFilePath(name_));
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(
+            lock.setFileTime(QDateTime::currentDateTime().addDays(-3), QFileDevice::FileModificationTime));
+        lock.close();
+
+        QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+        SingleInstance later(name_);
+        QCOMPARE(later.start(), Role::Secondary);
+        QTRY_COMPARE(reopened.count(), 1);
+    }
+
+    void lockHolderThatNeverListensIsGivenUpOnInTime() {
+        QLockFile held(SingleInstance::lockFilePath(name_));  // a live instance that has no socket
+        QVERIFY(held.tryLock(0));
+        SingleInstance later(name_);
+        QSignalSpy contactEnded(&later, &SingleInstance::contactEnded);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot reach the running instance"));
+        QCOMPARE(later.start(), Role::Secondary);
+        QVERIFY(elapsed.elapsed() < SingleInstance::contactTimeout.count());
+        QTRY_COMPARE(contactEnded.count(), 1);
+        QCOMPARE(contactEnded.first().first().toBool(), false);
+        QVERIFY(elapsed.elapsed() < 2 * SingleInstance::contactTimeout.count());
+    }
+
     void nameIsFreeOnceThePrimaryEnds() {
         {
             SingleInstance first(name_);
             QCOMPARE(first.start(), Role::Primary);
         }
         QVERIFY(!QFileInfo::exists(name_));
+        QVERIFY(!QFileInfo::exists(SingleInstance::lockFilePath(name_)));
         SingleInstance next(name_);
         QCOMPARE(next.start(), Role::Primary);
     }
@@ -96,6 +218,49 @@ private Q_SLOTS:
         SingleInstance later(name_);
         QCOMPARE(later.start(), Role::Secondary);
         QTRY_COMPARE(reopened.count(), 1);
+    }
+
+    void simultaneousStartsAfterACrashMakeOnePrimary() {
+        constexpr int rounds = 50;
+        constexpr int startsPerRound = 3;
+        QStringList faults;
+        for (int round = 0; round < rounds; ++round) {
+            // After the first, every round begins where a crashed primary left its socket and lock behind.
+            StartingGate gate;
+            std::vector<std::unique_ptr<InstanceProcess>> starts;
+            for (int i = 0; i < startsPerRound; ++i) {
+                starts.push_back(std::make_unique<InstanceProcess>(name_, gate));
+            }
+            for (const auto& start : starts) {
+                QVERIFY(start->waitForLine("ready"));
+            }
+            gate.open();
+
+            InstanceProcess* primary = nullptr;
+            int primaries = 0;
+            for (const auto& start : starts) {
+                const QByteArray role = start->role();
+                QVERIFY2(!role.isEmpty(),
+                         qPrintable(QStringLiteral("round %1: a start ended without a role").arg(round)));
+                if (role == "primary") {
+                    primary = start.get();
+                    ++primaries;
+                }
+            }
+            if (primaries != 1) {
+                faults << QStringLiteral("round %1: %2 primaries").arg(round).arg(primaries);
+                continue;
+            }
+            // Each later start reached the one primary, not a socket left over from the crash.
+            for (const auto& start : starts) {
+                QVERIFY2(start.get() == primary || start->waitForLine("told"),
+                         qPrintable(QString::number(round)));
+            }
+            QVERIFY2(primary->waitForLine("reopened", startsPerRound - 1),
+                     qPrintable(QString::number(round)));
+            primary->crash();
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
 private:
