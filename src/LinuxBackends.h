@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/CliServices.h"
 #include "menu/AccessibilityService.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/JsonPreferenceStore.h"
@@ -27,6 +28,14 @@ struct LinuxBackends {
     }
     LinuxBackends(const LinuxBackends&) = delete;
     LinuxBackends& operator=(const LinuxBackends&) = delete;
+
+    // The applications registered on the accessibility bus, named by their windows and processes, and by
+    // what they registered with when `naming` asks each. Blocks: not on the main thread.
+    QList<cli::ApplicationCandidate> readableApplications(cli::CliServices::Naming naming);
+    // The application of `pid`, named as the bus names it (asking it alone), else by its windows.
+    RunningApplication namedApplication(pid_t pid);
+    // Why the accessibility bus cannot be used. Blocks: not on the main thread.
+    QString unavailableReason();
 };
 
 }  // namespace cv

@@ -7,6 +7,7 @@
 #include "util/Threads.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QTextStream>
 
 #include <cstdio>
@@ -45,6 +46,9 @@ int main(int argc, char* argv[]) {
     }
 
     QCoreApplication application(argc, argv);
+    // A command says what went wrong in one line of its own; the areas' log lines show only when asked for
+    // with QT_LOGGING_RULES (which takes precedence over this).
+    QLoggingCategory::setFilterRules(QStringLiteral("cindervault.*.warning=false\ncindervault.*.info=false"));
     QCoreApplication::setApplicationName(QStringLiteral("cindervault"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CINDERVAULT_VERSION));
     QTextStream out(stdout);
@@ -68,25 +72,14 @@ int main(int argc, char* argv[]) {
     }
 
     LinuxBackends backends;
-    AtspiAccessibility& accessibility = backends.accessibility;
-    X11Workspace& workspace = backends.workspace;
     cli::CliServices services{
-        accessibility,
-        workspace,
+        backends.accessibility,
+        backends.workspace,
         backends.menus,
         backends.usage,
-        [&accessibility, &workspace] {
-            QList<RunningApplication> applications;
-            for (const auto& registered : accessibility.registeredApplications()) {
-                RunningApplication app = workspace.applicationWithProcess(registered.pid)
-                                             .value_or(RunningApplication{registered.pid, {}, {}});
-                if (!registered.name.isEmpty()) {
-                    app.localizedName = registered.name;
-                }
-                applications.append(app);
-            }
-            return applications;
-        },
+        [&backends](cli::CliServices::Naming naming) { return backends.readableApplications(naming); },
+        [&backends](pid_t pid) { return backends.namedApplication(pid); },
+        [&backends] { return backends.unavailableReason(); },
         [&application](const std::function<void()>& work) {
             QMetaObject::invokeMethod(&application, work, Qt::BlockingQueuedConnection);
         },

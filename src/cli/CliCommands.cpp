@@ -8,9 +8,45 @@ namespace cv::cli {
 
 namespace {
 
-bool matchesName(const RunningApplication& app, const QString& name) {
-    return app.localizedName.value_or(QString()).compare(name, Qt::CaseInsensitive) == 0 ||
-           app.bundleIdentifier.value_or(QString()).compare(name, Qt::CaseInsensitive) == 0;
+bool matchesName(const ApplicationCandidate& candidate, const QString& name) {
+    const auto same = [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
+    return same(candidate.app.localizedName.value_or(QString())) ||
+           same(candidate.app.bundleIdentifier.value_or(QString())) ||
+           std::any_of(candidate.otherNames.begin(), candidate.otherNames.end(), same);
+}
+
+const ApplicationCandidate* findCandidate(const QList<ApplicationCandidate>& candidates,
+                                          const Options& options) {
+    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const ApplicationCandidate& c) {
+        return (options.pid && c.app.processIdentifier == *options.pid) ||
+               (options.appName && matchesName(c, *options.appName));
+    });
+    return found == candidates.end() ? nullptr : &*found;
+}
+
+// The exit status of a read that did not give the whole menu, after saying why on standard error; none
+// when the items are to be printed (a read cut short still prints what it got, with a warning).
+std::optional<int> reportRead(const MenuRead& read, QTextStream& err) {
+    const QString why = describeMenuRead(read);
+    if (!why.isEmpty()) {
+        err << QStringLiteral("cindervault: %1\n").arg(why);
+    }
+    switch (read.status) {
+        case MenuReadStatus::Complete:
+        case MenuReadStatus::Partial:
+            return std::nullopt;
+        case MenuReadStatus::Unavailable:
+            return ExitCode::accessibilityUnavailable;
+        case MenuReadStatus::NoApplication:
+        case MenuReadStatus::NotRegistered:
+            return ExitCode::noSuchApplication;
+        case MenuReadStatus::NotAnswering:
+            return ExitCode::notAnswering;
+        case MenuReadStatus::NoMenuBar:
+        case MenuReadStatus::MenusNotFilled:
+            return ExitCode::noMenus;
+    }
+    return std::nullopt;
 }
 
 QList<PrintedItem> printed(const QList<MenuItem>& items) {
@@ -29,14 +65,23 @@ void print(const QList<PrintedItem>& items, bool json, QTextStream& out) {
     }
 }
 
-int menus(const Options& options, CliServices& services, const RunningApplication& app, QTextStream& out) {
-    const QList<MenuItem> items = services.menus.getMenuItems(app);
-    print(printed(items), options.json, out);
+int menus(const Options& options, CliServices& services, const RunningApplication& app, QTextStream& out,
+          QTextStream& err) {
+    const MenuRead read = services.menus.readMenuItems(app);
+    if (const std::optional<int> code = reportRead(read, err)) {
+        return *code;
+    }
+    print(printed(read.items), options.json, out);
     return ExitCode::success;
 }
 
-int search(const Options& options, CliServices& services, const RunningApplication& app, QTextStream& out) {
-    const PreparedMenu menu(services.menus.getMenuItems(app));
+int search(const Options& options, CliServices& services, const RunningApplication& app, QTextStream& out,
+           QTextStream& err) {
+    MenuRead read = services.menus.readMenuItems(app);
+    if (const std::optional<int> code = reportRead(read, err)) {
+        return *code;
+    }
+    const PreparedMenu menu(std::move(read.items));
     UsageTracker::Counts usage;
     services.onMain([&] { usage = services.usage.usageData(); });
     QList<PrintedItem> results;
@@ -51,7 +96,11 @@ int search(const Options& options, CliServices& services, const RunningApplicati
 }
 
 int run(const Options& options, CliServices& services, const RunningApplication& app, QTextStream& err) {
-    const QList<MenuItem> items = services.menus.getMenuItems(app);
+    const MenuRead read = services.menus.readMenuItems(app);
+    if (const std::optional<int> code = reportRead(read, err)) {
+        return *code;
+    }
+    const QList<MenuItem>& items = read.items;
     const QString wanted = normalizedPathKey(options.argument);
     const auto found = std::find_if(items.begin(), items.end(), [&](const MenuItem& item) {
         return item.pathKey() == options.argument || normalizedPathKey(item.pathKey()) == wanted;
@@ -88,24 +137,35 @@ std::variant<RunningApplication, int> targetApplication(const Options& options, 
         err << QStringLiteral("cindervault: no application is in front (is a display there? try --app)\n");
         return ExitCode::noSuchApplication;
     }
-    const QList<RunningApplication> applications = services.readableApplications();
-    for (const RunningApplication& app : applications) {
-        if ((options.pid && app.processIdentifier == *options.pid) ||
-            (options.appName && matchesName(app, *options.appName))) {
-            return app;
-        }
+    // Processes and windows name most applications; only a name they do not know is asked of the
+    // applications themselves, all at once.
+    const QList<ApplicationCandidate> known =
+        services.readableApplications(CliServices::Naming::WithoutAsking);
+    const ApplicationCandidate* found = findCandidate(known, options);
+    QList<ApplicationCandidate> asked;
+    if (!found && options.appName) {
+        asked = services.readableApplications(CliServices::Naming::AskEach);
+        found = findCandidate(asked, options);
     }
-    err << (options.pid ? QStringLiteral("cindervault: no accessible application with process id %1\n")
-                              .arg(*options.pid)
-                        : QStringLiteral("cindervault: no accessible application named \"%1\"\n")
-                              .arg(*options.appName));
+    if (found) {
+        return services.namedApplication(found->app.processIdentifier);
+    }
+    if (known.isEmpty()) {
+        err << QStringLiteral("cindervault: no application is registered on the accessibility bus\n");
+    } else if (options.pid) {
+        err << QStringLiteral("cindervault: process %1 is not an application on the accessibility bus\n")
+                   .arg(*options.pid);
+    } else {
+        err << QStringLiteral("cindervault: no application named \"%1\" on the accessibility bus\n")
+                   .arg(*options.appName);
+    }
     return ExitCode::noSuchApplication;
 }
 
 int runCommand(const Options& options, CliServices& services, QTextStream& out, QTextStream& err) {
     if (!services.accessibility.isProcessTrusted()) {
-        err << QStringLiteral(
-            "cindervault: the accessibility bus is not available (run \"cindervault doctor\" to see why)\n");
+        err << QStringLiteral("cindervault: %1 (run \"cindervault doctor\" to see why)\n")
+                   .arg(services.unavailableReason());
         return ExitCode::accessibilityUnavailable;
     }
     const std::variant<RunningApplication, int> target = targetApplication(options, services, err);
@@ -115,9 +175,9 @@ int runCommand(const Options& options, CliServices& services, QTextStream& out, 
     const RunningApplication& app = std::get<RunningApplication>(target);
     switch (options.command) {
         case Command::Menus:
-            return menus(options, services, app, out);
+            return menus(options, services, app, out, err);
         case Command::Search:
-            return search(options, services, app, out);
+            return search(options, services, app, out, err);
         case Command::Run:
             return run(options, services, app, err);
         default:

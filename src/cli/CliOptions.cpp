@@ -49,7 +49,8 @@ QString usageText() {
         "        Check what the program needs from the desktop, and say how to fix what is missing.\n"
         "\n"
         "Options:\n"
-        "  --app NAME   the application by name or identifier (case-insensitive)\n"
+        "  --app NAME   the application by name, identifier, process name or window class\n"
+        "               (case-insensitive)\n"
         "  --pid PID    the application by process id\n"
         "  --json       print a JSON array instead of lines\n"
         "  --limit N    print at most N results\n"
@@ -57,7 +58,8 @@ QString usageText() {
         "  --version    print the version\n"
         "\n"
         "Exit status: 0 success, 1 no such item, 2 accessibility unavailable, 3 no such application,\n"
-        "64 usage error.\n");
+        "4 the application is not answering, 5 no menus to read, 64 usage error. A read that was cut short\n"
+        "prints what it got and says so on standard error (also with --json).\n");
 }
 
 std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {

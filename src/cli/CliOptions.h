@@ -14,7 +14,9 @@ enum ExitCode : int {
     success = 0,
     noSuchItem = 1,
     accessibilityUnavailable = 2,
-    noSuchApplication = 3,
+    noSuchApplication = 3,  // none in front, none of that name or process, or not on the accessibility bus
+    notAnswering = 4,       // the application does not answer (stopped, or busy in a modal dialog)
+    noMenus = 5,            // no menu bar, or menus that are filled only once the user opens them
     usageError = 64,
 };
 

@@ -22,6 +22,9 @@ constexpr std::chrono::milliseconds callTimeout{1500};
 constexpr std::chrono::milliseconds readDeadline{2000};
 // The first call of a read: an application that does not answer it is not read further.
 constexpr std::chrono::milliseconds probeTimeout{1000};
+// An application that just let a call time out is taken as not answering for this long, so that one read
+// (naming the application, then reading it) waits on it once.
+constexpr std::chrono::seconds silenceMemory{3};
 // The echo of a press (see performAction) is awaited as long as a user may keep a dialog open.
 constexpr int echoTimeoutMs = 24 * 3600 * 1000;
 // How long an ordinary press keeps an application busy at most.
@@ -145,11 +148,13 @@ std::optional<QString> AtspiAccessibility::applicationName(pid_t pid) {
     std::optional<QDBusConnection> bus = connection();
     for (const RegisteredApplication& registered : registeredApplications(Names::Skip)) {
         if (registered.pid == pid && pid != 0 && bus) {
-            if (pressInProgress(registered.ref.service)) {
-                return std::nullopt;  // it cannot answer until the press returns
+            if (pressInProgress(registered.ref.service) || recentlySilent(registered.ref.service)) {
+                return std::nullopt;  // it would not answer now
             }
             const QDBusMessage reply =
-                callNow(*bus, propertyCall(registered.ref, accessibleInterface, QStringLiteral("Name")));
+                callNow(*bus, propertyCall(registered.ref, accessibleInterface, QStringLiteral("Name")),
+                        probeTimeout);
+            noteSilence(registered.ref.service, reply);
             const auto name = replyValue<QString>(reply);
             if (!name) {
                 qCDebug(lcAccessibility, "pid %d gave no name: %s", int(pid),
@@ -159,6 +164,21 @@ std::optional<QString> AtspiAccessibility::applicationName(pid_t pid) {
         }
     }
     return std::nullopt;
+}
+
+void AtspiAccessibility::noteSilence(const QString& service, const QDBusMessage& reply) {
+    QMutexLocker lock(&silenceMutex_);
+    if (errorOf(reply) == AXError::CannotComplete && reply.type() == QDBusMessage::ErrorMessage) {
+        silentUntil_.insert(service, QDeadlineTimer(silenceMemory));
+    } else {
+        silentUntil_.remove(service);
+    }
+}
+
+bool AtspiAccessibility::recentlySilent(const QString& service) {
+    QMutexLocker lock(&silenceMutex_);
+    const auto it = silentUntil_.constFind(service);
+    return it != silentUntil_.cend() && !it->hasExpired();
 }
 
 bool AtspiAccessibility::pressInProgress(const QString& service) {
@@ -268,9 +288,14 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
         qCInfo(lcAccessibility, "%s is still busy with a press: not read", qUtf8Printable(ref.service));
         return failure(AXError::CannotComplete);
     }
+    if (recentlySilent(ref.service)) {
+        qCInfo(lcAccessibility, "%s did not answer a moment ago: not read", qUtf8Printable(ref.service));
+        return failure(AXError::CannotComplete);
+    }
     // One short call first: an application that does not answer costs this one wait, not a read's worth.
     const QDBusMessage probe =
         callNow(*bus, propertyCall(ref, applicationInterface, QStringLiteral("ToolkitName")), probeTimeout);
+    noteSilence(ref.service, probe);
     if (const AXError error = errorOf(probe);
         probe.type() == QDBusMessage::ErrorMessage &&
         (error == AXError::CannotComplete || error == AXError::InvalidElement)) {

@@ -66,6 +66,9 @@ private:
     BusState checkBusState();
     // Whether a press sent to the application `service` has not been answered yet.
     bool pressInProgress(const QString& service);
+    // Whether the application `service` let a call time out moments ago; noted by noteSilence.
+    bool recentlySilent(const QString& service);
+    void noteSilence(const QString& service, const QDBusMessage& reply);
     QList<atspi::ObjectRef> registryApplications(QDBusConnection& bus);
     std::optional<QDBusConnection> connection();
     AttributeRead readMenuBar(const ElementRef& application);
@@ -81,6 +84,8 @@ private:
         QDeadlineTimer settled;  // until then the application may still be busy with an ordinary press
     };
     QHash<QString, PressEcho> pressesInFlight_;  // by application bus name
+    QMutex silenceMutex_;
+    QHash<QString, QDeadlineTimer> silentUntil_;  // by application bus name
     QMutex pidsMutex_;
     QHash<QString, pid_t> pidByService_;  // unique bus names are never reused
 };

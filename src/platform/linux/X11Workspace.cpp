@@ -53,7 +53,7 @@ std::optional<RunningApplication> X11Workspace::lookUpFrontmost() const {
     return applicationOf(*client);
 }
 
-std::optional<RunningApplication> X11Workspace::applicationWithProcess(pid_t pid) const {
+std::optional<RunningApplication> X11Workspace::applicationWithProcess(pid_t pid, Naming naming) const {
     if (!windows_) {
         return std::nullopt;
     }
@@ -61,14 +61,16 @@ std::optional<RunningApplication> X11Workspace::applicationWithProcess(pid_t pid
     if (!client) {
         return std::nullopt;
     }
-    return applicationOf(*client);
+    return applicationOf(*client, naming);
 }
 
-RunningApplication X11Workspace::applicationOf(const X11ClientWindow& client) const {
+RunningApplication X11Workspace::applicationOf(const X11ClientWindow& client, Naming naming) const {
     // This program is recognised by its process before anything is asked: its own accessibility adaptor is
     // served by its main thread, which may be the one asking.
     const std::optional<QString> name =
-        client.processIdentifier == ::getpid() ? std::nullopt : names_->nameOf(client.processIdentifier);
+        client.processIdentifier == ::getpid() || naming == Naming::WindowsOnly
+            ? std::nullopt
+            : names_->nameOf(client.processIdentifier);
     return RunningApplication{client.processIdentifier, name ? name : client.wmClass,
                               applicationIdentifier(client.gtkApplicationId, client.wmClass)};
 }

@@ -32,8 +32,12 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     void activate(const RunningApplication& app) override;
     void setActivationObserver(std::function<void(const RunningApplication&)> observer) override;
+    enum class Naming {
+        Ask,          // the name hook names the application (it may ask the application)
+        WindowsOnly,  // named by its windows alone: nothing is asked of the application
+    };
     // The application of a process as its windows name it; none when it shows no window.
-    std::optional<RunningApplication> applicationWithProcess(pid_t pid) const;
+    std::optional<RunningApplication> applicationWithProcess(pid_t pid, Naming naming = Naming::Ask) const;
     // Asked first for an application's localized name (the accessibility name); none falls back to the
     // WM_CLASS class. The hook may block: it is never called on the main thread, which is answered from the
     // names known so far (an application coming to the front is looked up in the background, and the
@@ -42,7 +46,7 @@ public:
 
 private:
     std::optional<RunningApplication> lookUpFrontmost() const;
-    RunningApplication applicationOf(const X11ClientWindow& client) const;
+    RunningApplication applicationOf(const X11ClientWindow& client, Naming naming = Naming::Ask) const;
     void frontmostMayHaveChanged();
     void nameResolved(pid_t pid);
 
