@@ -14,9 +14,10 @@
 #include "telemetry/BuildAnalyticsConfig.h"
 #include "telemetry/NullCrashReporting.h"
 
+#include "util/Logging.h"
+#include "util/Threads.h"
+
 #include <QApplication>
-#include <QThreadPool>
-#include <QTimer>
 
 #include <unistd.h>
 
@@ -58,10 +59,19 @@ int runResidentProgram(int argc, char* argv[]) {
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     // A second start while running: the reopen handling of the status item goes here.
-    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    // The launch needs to know whether the accessibility bus is usable; the main thread does not wait on the
+    // bus, so the first answer is fetched in the background and the launch runs when it is there.
+    QPointer<AppDelegate> launching(&delegate);
+    runInBackground([launching, &accessibility] {
+        accessibility.isProcessTrusted();
+        runOnMainThread(launching, [launching] {
+            launching->applicationDidFinishLaunching();
+            qCInfo(lcApp, "ready");
+        });
+    });
 
     const int code = QApplication::exec();
-    QThreadPool::globalInstance()->waitForDone();
+    backgroundPool().waitForDone();
     return code;
 }
 

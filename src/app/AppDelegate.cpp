@@ -3,11 +3,13 @@
 #include "app/FirstLaunch.h"
 #include "hotkey/CustomShortcut.h"
 #include "hotkey/HotkeyMode.h"
+#include "menu/MenuRead.h"
 #include "panel/SearchPanel.h"
 #include "panel/SearchPanelController.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "telemetry/UsageEvents.h"
+#include "util/Logging.h"
 
 namespace cv {
 
@@ -74,6 +76,9 @@ void AppDelegate::showOnboarding() {
 }
 
 void AppDelegate::toggleSearchPanel() {
+    qCDebug(
+        lcPanel, "gesture at %lld ms",
+        qint64(std::chrono::duration_cast<std::chrono::milliseconds>(services_.clock.steadyNow()).count()));
     if (searchPanelController_ && searchPanelController_->panel() &&
         searchPanelController_->panel()->isVisible()) {
         searchPanelController_->dismiss();
@@ -91,6 +96,8 @@ void AppDelegate::toggleSearchPanel() {
             services_.workspace, services_.windowSystem, services_.clock},
         target);
     searchPanelController_->show();
+    qCDebug(lcPanel, "panel opened for %s",
+            target ? qUtf8Printable(describeApplication(*target)) : "the application in front");
     services_.analytics.track(
         UsageEvents::searchOpened,
         UsageEvents::searchOpenedProperties(target ? target->bundleIdentifier : std::nullopt));

@@ -9,7 +9,9 @@
 #include "platform/Clock.h"
 #include "search/SearchViewModel.h"
 #include "ui/TextStyle.h"
+#include "util/Logging.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -18,6 +20,8 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <chrono>
 
 namespace cv {
 
@@ -122,7 +126,26 @@ SearchView::SearchView(SearchViewModel& search, Clock& clock, QWidget* parent)
     connect(results_, &QListView::clicked, this, [this](const QModelIndex& index) { runRow(index.row()); });
     connect(model_, &QAbstractItemModel::modelReset, this, &SearchView::showState);
     connect(&search_, &SearchViewModel::isLoadingChanged, this, &SearchView::showState);
+    if (lcPanel().isDebugEnabled()) {
+        results_->viewport()->installEventFilter(this);
+    }
     showState();
+}
+
+bool SearchView::eventFilter(QObject* watched, QEvent* event) {
+    // What the user sees, when: the list painted for a text, on the steady clock (the system's monotonic
+    // clock, shared by every process of the session: the end-to-end tests measure against it).
+    if (watched == results_->viewport() && event->type() == QEvent::Paint) {
+        const QString shown =
+            QStringLiteral("%1 rows for \"%2\"").arg(model_->rowCount()).arg(search_.searchText());
+        if (shown != lastPaintLogged_) {
+            lastPaintLogged_ = shown;
+            qCDebug(
+                lcPanel, "list painted: %s at %lld ms", qUtf8Printable(shown),
+                qint64(std::chrono::duration_cast<std::chrono::milliseconds>(clock_.steadyNow()).count()));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SearchView::showState() {

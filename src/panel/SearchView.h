@@ -32,6 +32,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -51,6 +52,7 @@ private:
     QWidget* footerDivider_;
     SearchFooter* footer_;
     bool focusScheduled_ = false;
+    QString lastPaintLogged_;
 };
 
 }  // namespace cv

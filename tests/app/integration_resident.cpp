@@ -1,18 +1,30 @@
-// The resident program end to end in the headless session: a real GTK application in front, the gesture
-// typed with xdotool, the panel, a query, Return running the item in the application, Escape giving the
-// keyboard back.
+// The resident program end to end in the headless session, on the accessibility bus as on every desktop with
+// accessibility support on: a real GTK application in front, the gesture typed with xdotool, the panel, a
+// query, Return running the item in the application, Escape giving the keyboard back.
 #include "platform/linux/JsonPreferenceStore.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 
 using namespace cv;
 using namespace cv::testing;
 
 namespace {
+
+// Milliseconds on the monotonic clock, which every process of the session shares.
+qint64 monotonicMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QString run(const QString& command) {
     QProcess shell;
@@ -29,30 +41,96 @@ bool panelShown(pid_t resident) {
     return !run(QStringLiteral("xdotool search --onlyvisible --pid %1 2>/dev/null").arg(resident)).isEmpty();
 }
 
+// The resident program, with what it logs on standard error kept line by line (and passed on).
+class Resident {
+public:
+    Resident() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("cindervault.panel.debug=true"));
+        process_.setProcessEnvironment(environment);
+        QObject::connect(&process_, &QProcess::readyReadStandardError, [this] { takeLines(); });
+        process_.start(QStringLiteral(CINDERVAULT_CLI_PATH), QStringList{});
+        process_.waitForStarted(5000);
+    }
+    ~Resident() {
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid(), SIGCONT);
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+
+    pid_t pid() const { return pid_t(process_.processId()); }
+    QProcess& process() { return process_; }
+
+    // Waits for a line matching `pattern` logged after line `from`; its match, or an invalid one.
+    QRegularExpressionMatch waitForLine(const QRegularExpression& pattern, qsizetype from = 0) {
+        QRegularExpressionMatch found;
+        LaunchedApplication::waitFor([&] {
+            for (qsizetype i = from; i < lines_.size(); ++i) {
+                if (const QRegularExpressionMatch match = pattern.match(lines_[i]); match.hasMatch()) {
+                    found = match;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    qsizetype lineCount() const { return lines_.size(); }
+
+private:
+    void takeLines() {
+        buffer_ += process_.readAllStandardError();
+        qsizetype end;
+        while ((end = buffer_.indexOf('\n')) >= 0) {
+            lines_.append(QString::fromUtf8(buffer_.left(end)));
+            fprintf(stderr, "[resident] %s\n", buffer_.left(end).constData());
+            buffer_.remove(0, end + 1);
+        }
+    }
+
+    QProcess process_;
+    QByteArray buffer_;
+    QStringList lines_;
+};
+
 }  // namespace
 
 class ResidentIntegrationTest : public QObject {
     Q_OBJECT
+private:
+    std::unique_ptr<LaunchedApplication> galculator_;
+
+    void bringGalculatorToTheFront() {
+        run(QStringLiteral(
+                "xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
+                .arg(galculator_->pid()));
+        QVERIFY(
+            LaunchedApplication::waitFor([&] { return activePid() == QString::number(galculator_->pid()); }));
+    }
+
 private Q_SLOTS:
-    void gestureOpensThePanelAndReturnRunsTheItem() {
+    void initTestCase() {
         {
             // Not the first launch, so no onboarding window takes the front.
             JsonPreferenceStore store;
             Preferences(store).writeBool(PreferenceKeys::hasLaunchedBefore, true);
         }
-        LaunchedApplication galculator(QStringLiteral("galculator"));
+        galculator_ = std::make_unique<LaunchedApplication>(QStringLiteral("galculator"));
         QVERIFY(LaunchedApplication::waitFor([&] {
-            return !run(QStringLiteral("xdotool search --onlyvisible --pid %1").arg(galculator.pid()))
+            return !run(QStringLiteral("xdotool search --onlyvisible --pid %1").arg(galculator_->pid()))
                         .isEmpty();
         }));
-        run(QStringLiteral(
-                "xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
-                .arg(galculator.pid()));
-        QCOMPARE(activePid(), QString::number(galculator.pid()));
+    }
+    void cleanupTestCase() { galculator_.reset(); }
 
-        LaunchedApplication resident(QStringLiteral(CINDERVAULT_CLI_PATH));
-        QTest::qWait(1500);  // launch sequence: the keyboard watch starts
-        QVERIFY(resident.isRunning());
+    void gestureOpensThePanelAndReturnRunsTheItem() {
+        bringGalculatorToTheFront();
+        Resident resident;
+        QVERIFY(
+            resident.waitForLine(QRegularExpression(QStringLiteral("cindervault.app: ready"))).hasMatch());
         QVERIFY(!panelShown(resident.pid()));
 
         // Escape closes the panel and gives the keyboard back.
@@ -61,14 +139,17 @@ private Q_SLOTS:
         run(QStringLiteral("xdotool key Escape"));
         QVERIFY(LaunchedApplication::waitFor([&] { return !panelShown(resident.pid()); }));
         QVERIFY(
-            LaunchedApplication::waitFor([&] { return activePid() == QString::number(galculator.pid()); }));
+            LaunchedApplication::waitFor([&] { return activePid() == QString::number(galculator_->pid()); }));
 
         // A query and Return run the item in the application.
+        const qsizetype before = resident.lineCount();
         run(QStringLiteral("xdotool key --delay 100 Control_L Control_L"));
         QVERIFY(LaunchedApplication::waitFor([&] { return panelShown(resident.pid()); }));
-        QTest::qWait(300);
         run(QStringLiteral("xdotool type --delay 60 about"));
-        QTest::qWait(500);
+        QVERIFY(
+            resident
+                .waitForLine(QRegularExpression(QStringLiteral("list painted: 1 rows for \"about\"")), before)
+                .hasMatch());
         const QString screenshot = QDir::current().filePath(QStringLiteral("panel.png"));
         run(QStringLiteral("import -window root '%1'").arg(screenshot));
         qInfo("screenshot of the open panel: %s", qPrintable(screenshot));
@@ -76,19 +157,75 @@ private Q_SLOTS:
         QVERIFY(LaunchedApplication::waitFor(
             [] { return !run(QStringLiteral("xdotool search --name About")).isEmpty(); }));
         QVERIFY(!panelShown(resident.pid()));
+        run(QStringLiteral("xdotool search --name About | while read w; do xdotool windowclose $w; done"));
 
         // A second start tells the running one and exits.
         QProcess second;
         second.start(QStringLiteral(CINDERVAULT_CLI_PATH), QStringList{});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY(resident.isRunning());
+        QCOMPARE(resident.process().state(), QProcess::Running);
 
         // Stopped from outside, it quits through its event loop.
         resident.process().terminate();
         QVERIFY(resident.process().waitForFinished(5000));
         QCOMPARE(resident.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(resident.process().exitCode(), 0);
+    }
+
+    // This program is on the accessibility bus itself, and the panel takes the front: nothing it does on
+    // opening may wait on an application, itself least of all. Text typed as soon as the panel shows is in
+    // the field, and the list filtered by it, every time. The time from the gesture to the painted list is
+    // measured on the monotonic clock both processes share.
+    void theListIsThereAtOnceOnEveryOpening() {
+        bringGalculatorToTheFront();
+        Resident resident;
+        QVERIFY(
+            resident.waitForLine(QRegularExpression(QStringLiteral("cindervault.app: ready"))).hasMatch());
+        const QRegularExpression gestured(QStringLiteral("gesture at ([0-9]+) ms"));
+        const QRegularExpression listed(
+            QStringLiteral("list painted: ([1-9][0-9]*) rows for \"\" at ([0-9]+) ms"));
+        const QRegularExpression filtered(
+            QStringLiteral("list painted: ([1-9][0-9]*) rows for \"ab\" at ([0-9]+) ms"));
+        QList<qint64> toList, toFiltered;
+        for (int opening = 0; opening < 10; ++opening) {
+            const qsizetype before = resident.lineCount();
+            run(QStringLiteral("xdotool key --delay 60 Control_L Control_L"));
+            QVERIFY(LaunchedApplication::waitFor([&] { return panelShown(resident.pid()); }));
+            const qint64 typed = monotonicMs();
+            run(QStringLiteral("xdotool type --delay 0 ab"));
+            const QRegularExpressionMatch list = resident.waitForLine(listed, before);
+            const QRegularExpressionMatch filter = resident.waitForLine(filtered, before);
+            const QRegularExpressionMatch gesture = resident.waitForLine(gestured, before);
+            QVERIFY2(list.hasMatch() && filter.hasMatch() && gesture.hasMatch(),
+                     qPrintable(QStringLiteral("opening %1").arg(opening)));
+            toList.append(list.captured(2).toLongLong() - gesture.captured(1).toLongLong());
+            toFiltered.append(filter.captured(2).toLongLong() - typed);
+            run(QStringLiteral("xdotool key Escape"));
+            QVERIFY(LaunchedApplication::waitFor([&] { return !panelShown(resident.pid()); }));
+            QVERIFY(LaunchedApplication::waitFor(
+                [&] { return activePid() == QString::number(galculator_->pid()); }));
+        }
+        const auto summary = [](QList<qint64> figures) {
+            QStringList shown;
+            for (qint64 figure : figures) {
+                shown << QString::number(figure);
+            }
+            std::sort(figures.begin(), figures.end());
+            return QStringLiteral("%1 ms (median %2, max %3)")
+                .arg(shown.join(QStringLiteral(", ")))
+                .arg(figures[figures.size() / 2])
+                .arg(figures.last());
+        };
+        qInfo("gesture recognised to the list painted: %s", qPrintable(summary(toList)));
+        qInfo("text typed once the panel shows to the list filtered by it: %s",
+              qPrintable(summary(toFiltered)));
+        // Bounds, far above the goal (bench/panel_open) and below any wait on an application (1 s and more).
+        const auto longest = [](const QList<qint64>& figures) {
+            return *std::max_element(figures.begin(), figures.end());
+        };
+        QVERIFY2(longest(toList) < 1000, "an opening waited");
+        QVERIFY2(longest(toFiltered) < 1000, "typing waited");
     }
 };
 
