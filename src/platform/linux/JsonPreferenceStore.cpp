@@ -119,7 +119,10 @@ void JsonPreferenceStore::followChanges() {
     connect(watch_.get(), &FileWatch::changed, this, [this] {
         readFile(false);
         save();  // what waited for a readable file or a writable folder
-        show();
+        const QStringList keys = show();
+        if (!keys.isEmpty()) {
+            qCDebug(lcPreferences, "seen in %s: %s", qUtf8Printable(path_), qUtf8Printable(keys.join(u' ')));
+        }
     });
 }
 
@@ -280,13 +283,14 @@ QVariantMap JsonPreferenceStore::appliedChanges(QVariantMap values) const {
     return values;
 }
 
-void JsonPreferenceStore::show() {
+QStringList JsonPreferenceStore::show() {
     QVariantMap next = appliedChanges(disk_.values);
     const QStringList keys = changedKeys(values_, next);
     values_ = std::move(next);
     if (!keys.isEmpty()) {
         Q_EMIT changed(keys);
     }
+    return keys;
 }
 
 void JsonPreferenceStore::warnOnce(const QString& message) {

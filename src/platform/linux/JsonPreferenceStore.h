@@ -61,8 +61,9 @@ private:
     void save();
     bool writeFile();
     QVariantMap appliedChanges(QVariantMap values) const;
-    // Makes values_ what the file and the pending changes say, and signals the keys that changed.
-    void show();
+    // Makes values_ what the file and the pending changes say, and signals (and answers) the keys that
+    // changed.
+    QStringList show();
     // A warning once per problem, not once per write; a successful save starts over.
     void warnOnce(const QString& message);
 
