@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -141,6 +143,25 @@ QVariant integer(qint64 value) {
     return QVariant::fromValue(value);
 }
 
+QVariant plusOne(const QVariant& current) {
+    return integer(current.toLongLong() + 1);
+}
+
+// This test program started again with this variable set is a writer of another process: it adds the given
+// number of runs to the key, one write each, and exits once all are saved.
+const char* const writerRuns = "CV_TEST_PREFERENCE_WRITER_RUNS";
+
+int countRunsAsAnotherProcess(int runs) {
+    JsonPreferenceStore store;
+    for (int run = 0; run < runs; ++run) {
+        store.updateValue(key, plusOne);
+    }
+    while (store.unsavedChanges() > 0) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return 0;
+}
+
 // Maps nested `depth` levels deep around one Boolean.
 QVariant nestedMaps(int depth) {
     QVariant value = true;
@@ -178,6 +199,7 @@ private Q_SLOTS:
 
     void twoStoresOnOneFileLoseNoWrite();
     void countedKeyUpdatedByTwoStoresLosesNoRun();
+    void twoProcessesCountingAtOnceLoseNoRun();
     void watchDeliversChangesOfAnotherWriter();
     void watchSeesAFileCreatedLater();
     void killedWritersLeaveNothingBehind_data();
@@ -535,6 +557,30 @@ void JsonPreferenceStoreTest::countedKeyUpdatedByTwoStoresLosesNoRun() {
     QCOMPARE(typed(JsonPreferenceStore().value(key)), six);
 }
 
+void JsonPreferenceStoreTest::twoProcessesCountingAtOnceLoseNoRun() {
+    constexpr int runs = 300;
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<std::unique_ptr<QProcess>> writers;
+    for (int writer = 0; writer < 2; ++writer) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(writerRuns), QString::number(runs));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(QCoreApplication::applicationFilePath(), QStringList{});
+        writers.push_back(std::move(process));
+    }
+    for (const auto& process : writers) {
+        QVERIFY(process->waitForFinished(60000));
+        QCOMPARE(process->exitCode(), 0);
+    }
+    qInfo("%d writes by two processes at once in %lld ms", 2 * runs, timer.elapsed());
+
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:%1").arg(2 * runs));
+    QCOMPARE(folderEntries(), QStringList{QStringLiteral("preferences.json")});
+}
+
 void JsonPreferenceStoreTest::watchDeliversChangesOfAnotherWriter() {
     JsonPreferenceStore other;
     other.setValue(QStringLiteral("unchanged"), true);
@@ -626,5 +672,13 @@ void JsonPreferenceStoreTest::busyLockDelaysTheSaveWithoutWaiting() {
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:2"));
 }
 
-QTEST_GUILESS_MAIN(JsonPreferenceStoreTest)
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (const QByteArray runs = qgetenv(writerRuns); !runs.isEmpty()) {
+        return countRunsAsAnotherProcess(runs.toInt());
+    }
+    JsonPreferenceStoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_jsonpreferencestore.moc"
