@@ -1,5 +1,7 @@
 #include "platform/linux/X11FrontmostWatch.h"
 
+#include "util/Logging.h"
+
 namespace cv {
 
 X11FrontmostWatch::X11FrontmostWatch(const XcbConnection& connection, std::function<void()> onMayHaveChanged)
@@ -70,11 +72,16 @@ bool X11FrontmostWatch::reportChange() {
     return true;
 }
 
-void X11FrontmostWatch::watchIfTopLevel(xcb_window_t window, xcb_window_t parent) const {
-    if (parent == connection_.root()) {
-        watchFocusOf(window);
-        xcb_flush(connection_.get());
+void X11FrontmostWatch::watchIfTopLevel(xcb_window_t window, xcb_window_t parent) {
+    if (parent != connection_.root()) {
+        return;
     }
+    qCDebug(lcX11, "window 0x%x is top-level now: its focus is watched", window);
+    watchFocusOf(window);
+    xcb_flush(connection_.get());
+    // The focus may have entered the window before the server took the selection, and no event tells of
+    // that: the look after this batch asks after the selection, so it sees such a change.
+    changed_ = true;
 }
 
 void X11FrontmostWatch::watchFocusOf(xcb_window_t window) const {

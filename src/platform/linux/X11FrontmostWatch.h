@@ -20,7 +20,7 @@ public:
 private:
     void handle(const xcb_generic_event_t& event);
     bool reportChange();
-    void watchIfTopLevel(xcb_window_t window, xcb_window_t parent) const;
+    void watchIfTopLevel(xcb_window_t window, xcb_window_t parent);
     void watchFocusOf(xcb_window_t window) const;
 
     const XcbConnection& connection_;

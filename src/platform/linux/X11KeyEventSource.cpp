@@ -2,6 +2,7 @@
 
 #include "platform/linux/X11EventPump.h"
 #include "platform/linux/XcbConnection.h"
+#include "util/Logging.h"
 
 namespace cv {
 
@@ -25,6 +26,8 @@ bool X11KeyEventSource::start(Handler handler) {
     running_ = true;
     // The replies above may have queued events where the socket does not show them.
     pump_->drainSoon();
+    // The round trips above came after the selection: every key from now on is delivered.
+    qCInfo(lcHotkey, "keyboard watch started");
     return true;
 }
 
@@ -43,6 +46,7 @@ bool X11KeyEventSource::connect() {
     serverRepeats_ = false;
     connection_ = XcbConnection::open(displayName_);
     if (!connection_) {
+        qCWarning(lcHotkey, "no X display to watch the keyboard on");
         return false;
     }
     xcb_connection_t* x = connection_->get();
@@ -54,6 +58,7 @@ bool X11KeyEventSource::connect() {
             : nullptr;
     if (!version || version->major_version < 2 ||
         (version->major_version == 2 && version->minor_version < 2)) {
+        qCWarning(lcHotkey, "the X server lacks XInput 2.2: the keyboard cannot be watched");
         connection_.reset();
         return false;
     }

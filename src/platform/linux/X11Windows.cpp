@@ -55,9 +55,12 @@ std::optional<X11ClientWindow> X11Windows::frontmostClient() const {
     const std::optional<quint32> activeWindow = firstCard32(x.property(active));
     const XcbPointer<xcb_get_input_focus_reply_t> focused = x.reply(xcb_get_input_focus_reply, focus);
 
-    const std::optional<xcb_window_t> window = managed   ? activeWindow
-                                               : focused ? std::optional(focused->focus)
-                                                         : std::nullopt;
+    // Openbox clears _NET_ACTIVE_WINDOW for a moment while the focus moves between two clients; the focus
+    // is right all along.
+    const bool activeNamed = managed && activeWindow && *activeWindow != XCB_WINDOW_NONE;
+    const std::optional<xcb_window_t> window = activeNamed ? activeWindow
+                                               : focused   ? std::optional(focused->focus)
+                                                           : std::nullopt;
     return window ? clientAt(*window) : std::nullopt;
 }
 

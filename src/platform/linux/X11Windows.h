@@ -33,8 +33,8 @@ public:
     // The running window manager's name (_NET_WM_NAME of its check window); none when none runs.
     std::optional<QString> windowManagerName() const;
     // The window the user works in, walked up from the root's _NET_ACTIVE_WINDOW (under a window manager) or
-    // the input focus (without one) to the first window that carries _NET_WM_PID. None when nothing is
-    // focused or no window on the way names a process.
+    // the input focus (without one, or while the window manager names no active window) to the first window
+    // that carries _NET_WM_PID. None when nothing is focused or no window on the way names a process.
     std::optional<X11ClientWindow> frontmostClient() const;
     // The top-level window of `pid` to bring forward: under a window manager the topmost of its managed
     // windows (_NET_CLIENT_LIST_STACKING, else the first in _NET_CLIENT_LIST); without one its topmost

@@ -58,6 +58,7 @@ std::optional<RunningApplication> X11Workspace::applicationWithProcess(pid_t pid
         return std::nullopt;
     }
     const std::optional<X11ClientWindow> client = windows_->clientOf(pid);
+    watch_->drainSoon();  // the replies may have queued events where the socket does not show them
     if (!client) {
         return std::nullopt;
     }
@@ -113,8 +114,9 @@ void X11Workspace::setNameForPid(NameForPid nameForPid) {
 void X11Workspace::nameResolved(pid_t pid) {
     // The application in front has a name now: tell the observer again, so it takes the named one.
     if (pid == lastReported_ && observer_) {
-        if (const std::optional<RunningApplication> front = lookUpFrontmost();
-            front && front->processIdentifier == pid) {
+        const std::optional<RunningApplication> front = lookUpFrontmost();
+        watch_->drainSoon();
+        if (front && front->processIdentifier == pid) {
             observer_(*front);
         }
     }
