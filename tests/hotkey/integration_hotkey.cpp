@@ -17,9 +17,39 @@ using namespace cv::testing;
 
 namespace {
 
+// Types while the event loop runs: the service times taps as their events arrive.
 void xdotool(const QStringList& arguments) {
-    QProcess::execute(QStringLiteral("xdotool"), arguments);
+    QVERIFY(LaunchedApplication::runToEnd(QStringLiteral("xdotool"), arguments));
 }
+
+// F12 down with no modifier: a key no case types, and one that no gesture reacts to.
+constexpr quint16 endMarkKeyCode = 111;
+
+// The session's keyboard, which also tells the test which keys have reached the service: the service's
+// handler runs first, so once a key is seen, the service has dealt with it and everything typed before.
+class SeenKeyboard : public KeyEventSource {
+public:
+    bool start(Handler handler) override {
+        return keyboard_.start([this, handler = std::move(handler)](const KeyEvent& event) {
+            handler(event);
+            endMarkSeen_ = endMarkSeen_ || (event.type == KeyEvent::Type::KeyDown &&
+                                            event.keyCode == endMarkKeyCode && event.flags == 0);
+        });
+    }
+    void stop() override { keyboard_.stop(); }
+    bool isSecureInputActive() override { return keyboard_.isSecureInputActive(); }
+
+    // Types the end mark and runs the event loop until it has come through; false on timeout.
+    bool endMarkArrives() {
+        endMarkSeen_ = false;
+        xdotool({"key", "F12"});
+        return LaunchedApplication::waitFor([this] { return endMarkSeen_; });
+    }
+
+private:
+    X11KeyEventSource keyboard_;
+    bool endMarkSeen_ = false;
+};
 
 }  // namespace
 
@@ -28,17 +58,22 @@ class HotkeyIntegrationTest : public QObject {
 private:
     MemoryPreferenceStore store;
     Preferences preferences{store};
-    X11KeyEventSource keyboard;
+    SeenKeyboard keyboard;
     FakeAccessibility accessibility;  // the keyboard watch needs no accessibility bus
     SystemClock clock;
     std::unique_ptr<HotkeyService> service;
     int activations = 0;
 
-    // Lets the events of what was typed arrive, then counts the activations since the last call.
+    // Counts the activations that what was typed causes, once all of it has reached the service; -1 when
+    // the keys do not arrive.
     int activationsAfter(const std::function<void()>& typing) {
         activations = 0;
         typing();
-        QTest::qWait(400);
+        if (!keyboard.endMarkArrives()) {
+            return -1;
+        }
+        // An activation is handed to the event queue: deliver what is queued.
+        QCoreApplication::sendPostedEvents();
         return activations;
     }
 
@@ -48,7 +83,6 @@ private Q_SLOTS:
         service->onActivate = [this] { ++activations; };
         QVERIFY(service->setMode(HotkeyMode::doubleTapCommand));
         QVERIFY(service->isActive());
-        QTest::qWait(400);  // a gap after the previous test's keys
     }
 
     void doubleTapOfCtrlFiresOnce() {
@@ -73,9 +107,7 @@ private Q_SLOTS:
 
     void tapsHalfASecondApartDoNotFire() {
         QCOMPARE(activationsAfter([] {
-                     xdotool({"key", "Control_L"});
-                     QTest::qWait(500);
-                     xdotool({"key", "Control_L"});
+                     xdotool({"key", "Control_L", "sleep", "0.5", "key", "Control_L"});
                  }),
                  0);
     }

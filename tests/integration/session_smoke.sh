@@ -129,8 +129,12 @@ active_is_ours() {
 }
 wait_until "_NET_ACTIVE_WINDOW on a window of the two programs" active_is_ours
 
-window=$(xdotool search --onlyvisible --name '^Cindervault Fixture$' | head -n 1)
-[[ -n $window ]] || fail "xdotool finds no window named 'Cindervault Fixture'"
+# The window that became active first may be galculator's, mapped before the fixture's.
+fixture_window() {
+    window=$(xdotool search --onlyvisible --name '^Cindervault Fixture$' | head -n 1)
+    [[ -n $window ]]
+}
+wait_until "visible window named 'Cindervault Fixture'" fixture_window
 [[ $(window_pid "$window") == "$fixture_pid" ]] || fail "window $window is not the fixture's"
 xdotool windowactivate --sync "$window"
 fixture_active() {

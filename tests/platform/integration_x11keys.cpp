@@ -166,15 +166,13 @@ private:
     // Holds "a" for `seconds` (xdotool's own sleep), then types Escape; answers once Escape has arrived,
     // so that every event of the hold has.
     bool holdAThenPressEscape(const QString& seconds) {
-        QProcess hold;
-        hold.start(
-            QStringLiteral("xdotool"),
-            {QStringLiteral("keydown"), QStringLiteral("a"), QStringLiteral("sleep"), seconds,
-             QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("key"), QStringLiteral("Escape")});
-        return LaunchedApplication::waitFor([&] { return hold.state() == QProcess::NotRunning; }) &&
-               hold.exitCode() == 0 && LaunchedApplication::waitFor([&] {
-                   return events_.value(events_.size() - 1) == "down 53 0x0";
-               });
+        return LaunchedApplication::runToEnd(
+                   QStringLiteral("xdotool"),
+                   {QStringLiteral("keydown"), QStringLiteral("a"), QStringLiteral("sleep"), seconds,
+                    QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("key"),
+                    QStringLiteral("Escape")}) &&
+               LaunchedApplication::waitFor(
+                   [&] { return events_.value(events_.size() - 1) == "down 53 0x0"; });
     }
 
     static pid_t activeWindowPid() {

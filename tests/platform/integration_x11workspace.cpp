@@ -3,6 +3,8 @@
 #include "platform/linux/X11Workspace.h"
 #include "support/LaunchedApplication.h"
 
+#include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QProcess>
 #include <QRegularExpression>
@@ -45,6 +47,15 @@ QList<quint32> windowIds(const QString& text) {
     return ids;
 }
 
+// "pid name identifier", or "none": what a failed comparison shows.
+QString described(const std::optional<RunningApplication>& app) {
+    return app ? QStringLiteral("%1 %2 %3")
+                     .arg(app->processIdentifier)
+                     .arg(app->localizedName.value_or(QStringLiteral("(no name)")),
+                          app->bundleIdentifier.value_or(QStringLiteral("(no identifier)")))
+               : QStringLiteral("none");
+}
+
 QString hex(quint32 window) {
     return QStringLiteral("0x") + QString::number(window, 16);
 }
@@ -69,6 +80,32 @@ QList<quint32> managedWindowsOf(qint64 pid) {
         }
     }
     return windows;
+}
+
+// The window manager of this session: the openbox process that shares this process's private runtime
+// directory (scripts/headless-session gives each session its own).
+std::optional<pid_t> windowManagerProcess() {
+    const QByteArray tag = "XDG_RUNTIME_DIR=" + qgetenv("XDG_RUNTIME_DIR");
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        QFile command(QStringLiteral("/proc/%1/comm").arg(entry));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (command.open(QIODevice::ReadOnly) && command.readAll() == "openbox\n" &&
+            environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(tag)) {
+            return pid_t(entry.toInt());
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the process has ended (a zombie has).
+bool processEnded(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return true;
+    }
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
 }
 
 bool windowManagerRunning() {
@@ -132,6 +169,7 @@ private Q_SLOTS:
     void observerHearsEachSwitchOnce();
     void activateBringsTheApplicationForward();
     void withoutWindowManagerTheInputFocusCounts();
+    void windowFocusedAsItAppearsIsReported();
     void unreachableDisplayAnswersNone();
     void serverGoneAnswersNone();
 
@@ -146,6 +184,12 @@ private:
         const quint32 window = app.window();
         QVERIFY(tool(QStringLiteral("xdotool"),
                      {QStringLiteral("windowfocus"), QStringLiteral("--sync"), hex(window)}));
+    }
+    // The watch has taken every event the server sent so far: the query's round trip takes them in, and the
+    // drain it asks for hands them over.
+    void letTheWatchCatchUp() {
+        workspace_->frontmostApplication();
+        QCoreApplication::sendPostedEvents();
     }
     pid_t frontmostPid() {
         const std::optional<RunningApplication> front = workspace_->frontmostApplication();
@@ -225,11 +269,12 @@ void X11WorkspaceTest::frontmostIsTheActiveWindowsApplication() {
     const TestApp& front = app(program);
     activateWithXdotool(front);
 
-    const RunningApplication expected{front.pid(), front.name, front.identifier};
-    QCOMPARE(workspace_->frontmostApplication(), std::optional(expected));
+    const QString expected = described(RunningApplication{front.pid(), front.name, front.identifier});
+    QCOMPARE(described(workspace_->frontmostApplication()), expected);
     // Any thread may ask.
-    QCOMPARE(std::async(std::launch::async, [this] { return workspace_->frontmostApplication(); }).get(),
-             std::optional(expected));
+    QCOMPARE(described(
+                 std::async(std::launch::async, [this] { return workspace_->frontmostApplication(); }).get()),
+             expected);
 }
 
 void X11WorkspaceTest::nameHookIsAskedFirst() {
@@ -282,11 +327,12 @@ void X11WorkspaceTest::observerHearsEachSwitchOnce() {
     activateWithXdotool(editor);
     QTRY_COMPARE(reports.size(), 2);
     QCOMPARE(reports[1], (RunningApplication{editor.pid(), editor.name, editor.identifier}));
-    // Another window of the same application is no switch.
+    // Another window of the same application is no switch: the next report is the next application's.
     activateWithXdotool(editor.windows[1]);
     activateWithXdotool(editor.windows[0]);
-    QTest::qWait(300);
-    QCOMPARE(reports.size(), 2);
+    activateWithXdotool(calculator);
+    QTRY_VERIFY(reports.size() > 2);
+    QCOMPARE(reports[2].processIdentifier, calculator.pid());
 }
 
 void X11WorkspaceTest::activateBringsTheApplicationForward() {
@@ -308,15 +354,23 @@ void X11WorkspaceTest::withoutWindowManagerTheInputFocusCounts() {
     const TestApp& calculator = app(QStringLiteral("galculator"));
     const TestApp& editor = app(QStringLiteral("mousepad"));
     activateWithXdotool(editor);
+    const std::optional<pid_t> manager = windowManagerProcess();
+    QVERIFY(manager);
     QVERIFY(tool(QStringLiteral("openbox"), {QStringLiteral("--exit")}));
-    QTRY_VERIFY_WITH_TIMEOUT(!windowManagerRunning(), 10000);
+    // Its check window goes first; it hands its windows back to the root and leaves the focus to the
+    // pointer after that. Only its end says that it has done all of it.
+    QTRY_VERIFY_WITH_TIMEOUT(processEnded(*manager), 10000);
+    QVERIFY(!windowManagerRunning());
     // What makes this case: the window manager left its properties behind, naming the editor.
     QCOMPARE(windowIds(output(QStringLiteral("xprop"),
                               {QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")})),
              QList<quint32>{editor.window()});
 
-    // The workspace made while the window manager ran follows its windows back to the root, whether the
-    // focus moves before or after the watch hears of the reparenting.
+    // The workspace made while the window manager ran follows its windows back to the root. The editor is
+    // in front to begin with, as far as the watch knows.
+    focusWithXdotool(editor);
+    QCOMPARE(frontmostPid(), editor.pid());
+    letTheWatchCatchUp();
     QList<RunningApplication> reports;
     workspace_->setActivationObserver([&reports](const RunningApplication& app) { reports.append(app); });
     focusWithXdotool(calculator);
@@ -334,6 +388,18 @@ void X11WorkspaceTest::withoutWindowManagerTheInputFocusCounts() {
     workspace_->setActivationObserver({});
 }
 
+void X11WorkspaceTest::windowFocusedAsItAppearsIsReported() {
+    letTheWatchCatchUp();
+    QList<RunningApplication> reports;
+    workspace_->setActivationObserver([&reports](const RunningApplication& app) { reports.append(app); });
+    // Created, mapped and focused before the event loop runs again: the focus has moved before the watch
+    // hears of the window, let alone watches its focus.
+    const FocusedWindow window(qgetenv("DISPLAY"));
+    QTRY_COMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].processIdentifier, getpid());
+    workspace_->setActivationObserver({});
+}
+
 void X11WorkspaceTest::unreachableDisplayAnswersNone() {
     const QByteArray display = qgetenv("DISPLAY");
     qunsetenv("DISPLAY");
@@ -348,7 +414,7 @@ void X11WorkspaceTest::unreachableDisplayAnswersNone() {
         QCOMPARE(workspace->frontmostApplication(), std::nullopt);
         workspace->activate(
             RunningApplication{app(QStringLiteral("mousepad")).pid(), std::nullopt, std::nullopt});
-        QTest::qWait(50);
+        QCoreApplication::processEvents();  // without a connection, nothing but posted work could call
     }
 }
 
@@ -369,10 +435,10 @@ void X11WorkspaceTest::serverGoneAnswersNone() {
 
     server.kill();
     QVERIFY(server.waitForFinished(5000));
-    QTest::qWait(100);
     QCOMPARE(workspace.frontmostApplication(), std::nullopt);
     workspace.activate(RunningApplication{getpid(), std::nullopt, std::nullopt});
-    QTest::qWait(100);
+    // One pass of the event loop: the watch meets the closed connection and runs the drains asked above.
+    QCoreApplication::processEvents();
     QVERIFY(reports.isEmpty());
 }
 

@@ -38,4 +38,16 @@ bool LaunchedApplication::waitFor(const std::function<bool()>& condition, std::c
     return true;
 }
 
+bool LaunchedApplication::runToEnd(const QString& program, const QStringList& arguments,
+                                   std::chrono::milliseconds timeout) {
+    QProcess command;
+    command.start(program, arguments);
+    const bool ended = waitFor([&command] { return command.state() == QProcess::NotRunning; }, timeout);
+    if (!ended) {
+        command.kill();
+        command.waitForFinished(3000);
+    }
+    return ended && command.exitStatus() == QProcess::NormalExit && command.exitCode() == 0;
+}
+
 }  // namespace cv::testing

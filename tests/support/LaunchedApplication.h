@@ -25,6 +25,10 @@ public:
     static bool waitFor(const std::function<bool()>& condition,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
     QProcess& process() { return process_; }
+    // Runs a command to its end while the event loop runs (so that what it causes arrives as it happens);
+    // true when it exited with status 0 within `timeout`.
+    static bool runToEnd(const QString& program, const QStringList& arguments,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 private:
     QProcess process_;
