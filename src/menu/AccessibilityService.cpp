@@ -34,7 +34,7 @@ public:
                 continue;
             }
             ++titledEntries;
-            if (!collectMenuItems(entries[i], {title}, 1)) {
+            if (collectMenuItems(entries[i], {title}, 1) == 0) {
                 ++emptyEntries;
             }
         }
@@ -51,11 +51,13 @@ public:
     QList<MenuItem> takeItems() { return std::move(items_); }
 
 private:
-    // Appends the items below `element`; false when it has no children at all.
-    bool collectMenuItems(const ElementRef& element, const QStringList& path, int depth) {
+    // Appends the items below `element`; returns how many titled menu items (listed or holding a submenu)
+    // were found below it.
+    int collectMenuItems(const ElementRef& element, const QStringList& path, int depth) {
         if (depth >= maximumWalkDepth) {
-            return true;
+            return 1;  // not followed, but not empty
         }
+        int found = 0;
         const QList<ElementRef> children = childElements(element);
         for (const ElementRef& child : children) {
             const AttributeRead roleRead = read(child, AXAttribute::Role);
@@ -64,7 +66,7 @@ private:
                 continue;
             }
             if (*role == roleMenu) {
-                collectMenuItems(child, path, depth + 1);
+                found += collectMenuItems(child, path, depth + 1);
                 continue;
             }
             if (*role != roleMenuItem) {
@@ -74,18 +76,23 @@ private:
             if (title.isEmpty()) {
                 continue;  // separators
             }
+            ++found;
             const bool enabled = isElementEnabled(child);
             std::optional<QString> shortcut = readShortcut(child);
             QStringList itemPath = path;
             itemPath.append(title);
-            if (childElements(child).isEmpty()) {
+            const std::optional<QList<ElementRef>> below = answeredChildren(child);
+            if (!below) {
+                continue;  // not known whether it runs a command or holds a submenu: not listed
+            }
+            if (below->isEmpty()) {
                 items_.append(MenuItem{QUuid::createUuid(), title, itemPath, std::move(shortcut), enabled,
                                        appName_, appBundleID_, child});
             } else {
                 collectMenuItems(child, itemPath, depth + 1);
             }
         }
-        return !children.isEmpty();
+        return found;
     }
 
     AttributeRead read(const ElementRef& element, AXAttribute attribute) {
@@ -106,10 +113,17 @@ private:
     }
 
     QList<ElementRef> childElements(const ElementRef& element) {
+        return answeredChildren(element).value_or(QList<ElementRef>{});
+    }
+    // The children; none when the application did not answer in time (a missing or unreadable list is empty).
+    std::optional<QList<ElementRef>> answeredChildren(const ElementRef& element) {
         const AttributeRead result = read(element, AXAttribute::Children);
+        if (result.result == AXError::CannotComplete) {
+            return std::nullopt;
+        }
         const QList<ElementRef>* children = result.as<QList<ElementRef>>();
         if (!children) {
-            return {};
+            return QList<ElementRef>{};
         }
         QList<ElementRef> present;
         present.reserve(children->size());

@@ -60,7 +60,7 @@ void SearchFooter::resizeEvent(QResizeEvent* event) {
 
 void SearchFooter::showSource() {
     const QString lead = QStringLiteral("Menus from: ");
-    const QString tail = incomplete_ ? QStringLiteral(" (incomplete: some menus did not answer)") : QString();
+    const QString tail = incomplete_ ? QStringLiteral(" (incomplete)") : QString();
     QFont bold = source_->font();
     bold.setBold(true);
     // Before the first layout the label has no width of its own yet: the name is set whole.

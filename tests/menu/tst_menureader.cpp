@@ -170,13 +170,75 @@ C
     void failedMenuBarReadLeavesCacheAlone() {
         ax.addApplication(100, editorMenus);
         ax.addApplicationWithoutMenuBar(300);
-        ax.addApplicationWithoutMenuBar(301, false);
+        ax.addApplicationWithoutMenuBar(301, AXError::Success);
         AccessibilityService service = macService();
         const QUuid id = service.getMenuItems(editor()).first().id;
         QVERIFY(service.getMenuItems(RunningApplication{300, {}, {}}).isEmpty());
         QVERIFY(service.getMenuItems(RunningApplication{301, {}, {}}).isEmpty());
         QVERIFY(service.getMenuItems(RunningApplication{999, {}, {}}).isEmpty());  // no such process
         QCOMPARE(service.getMenuItems(editor()).first().id, id);
+    }
+
+    // How a read ended: the whole menu, part of it, or why nothing.
+    void readStatusSaysHowTheReadEnded_data() {
+        QTest::addColumn<QString>("outline");  // empty: no menu bar, see menuBarRead
+        QTest::addColumn<int>("menuBarRead");  // the AXError of the menu-bar read when there is no outline
+        QTest::addColumn<bool>("trusted");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("items");
+        const int complete = int(MenuReadStatus::Complete);
+        QTest::newRow("whole") << editorMenus << 0 << true << complete << 8;
+        QTest::newRow("empty bar is whole") << "Apple\nEditor\n" << 0 << true << complete << 0;
+        QTest::newRow("a submenu unanswered")
+            << "A\nB\nFile\n  New\n  Export | unanswered=Children\n    PDF\n"
+            << 0 << true << int(MenuReadStatus::Partial) << 1;
+        QTest::newRow("nothing answered") << "A\nB\nFile | unanswered=Children\n  New\n"
+                                          << 0 << true << int(MenuReadStatus::NotAnswering) << 0;
+        QTest::newRow("menu bar unanswered")
+            << "" << int(AXError::CannotComplete) << true << int(MenuReadStatus::NotAnswering) << 0;
+        QTest::newRow("no menu bar") << "" << int(AXError::Success) << true << int(MenuReadStatus::NoMenuBar)
+                                     << 0;
+        QTest::newRow("menu bar read fails")
+            << "" << int(AXError::Failure) << true << int(MenuReadStatus::NoMenuBar) << 0;
+        QTest::newRow("menus filled only when opened")
+            << "Apple\nEditor\nFile\nEdit\n  -\nView\n"
+            << 0 << true << int(MenuReadStatus::MenusNotFilled) << 0;
+        QTest::newRow("one menu filled") << "Apple\nEditor\nFile\nEdit\n  Undo\n"
+                                         << 0 << true << complete << 1;
+        QTest::newRow("not registered") << QString() << -1 << true << int(MenuReadStatus::NotRegistered) << 0;
+        QTest::newRow("accessibility off")
+            << QString() << -1 << false << int(MenuReadStatus::Unavailable) << 0;
+    }
+    void readStatusSaysHowTheReadEnded() {
+        QFETCH(QString, outline);
+        QFETCH(int, menuBarRead);
+        QFETCH(bool, trusted);
+        QFETCH(int, status);
+        QFETCH(int, items);
+        if (!outline.isEmpty()) {
+            ax.addApplication(100, outline);
+        } else if (menuBarRead >= 0) {
+            ax.addApplicationWithoutMenuBar(100, AXError(menuBarRead));
+        }
+        ax.trusted = trusted;
+        AccessibilityService service = macService();
+        const MenuRead read = service.readMenuItems(editor());
+        QCOMPARE(int(read.status), status);
+        QCOMPARE(read.items.size(), items);
+        QCOMPARE(read.application, std::optional(editor()));
+        QCOMPARE(describeMenuRead(read).isEmpty(), read.status == MenuReadStatus::Complete);
+    }
+
+    void anUnansweredReadKeepsTheCache() {
+        ax.addApplication(100, editorMenus);
+        AccessibilityService service = macService();
+        const QUuid id = service.getMenuItems(editor()).first().id;
+        clock.advanceSeconds(1);
+        ax.menuBar(100).failingReads.insert(AXAttribute::Children, AXError::CannotComplete);
+        // Served from the cache while it lasts; afterwards not answering, and the cache stays for later.
+        QCOMPARE(service.getMenuItems(editor()).first().id, id);
+        clock.advanceSeconds(2);
+        QCOMPARE(service.readMenuItems(editor()).status, MenuReadStatus::NotAnswering);
     }
 
     void frontmostApplicationWhenNoneGiven() {

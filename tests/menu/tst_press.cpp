@@ -94,7 +94,7 @@ private Q_SLOTS:
         } else if (change == "pressfail") {
             element.pressResult = AXError::Failure;
         } else if (change == "unreadable") {
-            element.failingReads.insert(AXAttribute::Enabled);
+            element.failingReads.insert(AXAttribute::Enabled, AXError::Failure);
         } else if (change == "gone") {
             item.axElement = nullptr;
         }

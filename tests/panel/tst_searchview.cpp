@@ -47,10 +47,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("loaded");
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("footer");
-        QTest::newRow("reading, with text typed") << true << "s" << false << "loading" << false;
-        QTest::newRow("results") << true << "s" << true << "results" << true;
-        QTest::newRow("nothing read") << false << "" << true << "noMatches" << false;
-        QTest::newRow("nothing matches") << true << "qqq" << true << "noMatches" << true;
+        QTest::addColumn<int>("menuBarRead");  // how the unreadable application's menu-bar read fails
+        QTest::addColumn<QString>("emptyText");
+        const QString noMatches = QStringLiteral("No matching menu items");
+        const int failed = int(AXError::Failure);
+        QTest::newRow("reading, with text typed")
+            << true << "s" << false << "loading" << false << failed << "";
+        QTest::newRow("results") << true << "s" << true << "results" << true << failed << "";
+        QTest::newRow("nothing read") << false << "" << true << "noMatches" << false << failed << noMatches;
+        QTest::newRow("nothing matches")
+            << true << "qqq" << true << "noMatches" << true << failed << noMatches;
+        // What the user can act on is said instead.
+        QTest::newRow("not answering")
+            << false << "s" << true << "noMatches" << false << int(AXError::CannotComplete)
+            << "Monitor (pid 200) is not answering";
     }
     void states() {
         QFETCH(bool, readable);
@@ -58,11 +68,13 @@ private Q_SLOTS:
         QFETCH(bool, loaded);
         QFETCH(QString, content);
         QFETCH(bool, footer);
+        QFETCH(int, menuBarRead);
+        QFETCH(QString, emptyText);
         SearchFixture f;
-        f.accessibility.addApplicationWithoutMenuBar(unreadablePid);
-        auto search =
-            f.makeViewModel(readable ? SearchFixture::editor()
-                                     : RunningApplication{unreadablePid, std::nullopt, std::nullopt});
+        f.accessibility.addApplicationWithoutMenuBar(unreadablePid, AXError(menuBarRead));
+        auto search = f.makeViewModel(
+            readable ? SearchFixture::editor()
+                     : RunningApplication{unreadablePid, QStringLiteral("Monitor"), std::nullopt});
         SearchView view(*search, f.clock);
         search->setSearchText(text);  // the read is handed back only once the event loop runs
         if (loaded) {
@@ -78,8 +90,33 @@ private Q_SLOTS:
                      QStringLiteral("↑↓ Navigate  ⏎ Execute  ⎋ Close  Click to select"));
         }
         if (content == QLatin1String("noMatches")) {
-            QCOMPARE(view.findChild<QLabel*>("noMatches")->text(), QStringLiteral("No matching menu items"));
+            QCOMPARE(view.findChild<QLabel*>("noMatches")->text(), emptyText);
         }
+    }
+
+    // The footer names the application whole where it fits, and only what does not fit is elided; a read cut
+    // short says so there.
+    void footerNamesTheApplication() {
+        SearchFixture f;
+        f.accessibility.menuBar(SearchFixture::editorPid)
+            .children.push_back(
+                f.accessibility.createElement(QStringLiteral("AXMenuItem"), QStringLiteral("Help")).id());
+        f.accessibility.menuOf(SearchFixture::editorPid, {"Edit"})
+            .failingReads.insert(AXAttribute::Children, AXError::CannotComplete);
+        auto search = f.makeViewModel();
+        SearchView view(*search, f.clock);
+        view.resize(600, 400);
+        view.show();
+        QTRY_VERIFY(!search->isLoading());
+        QCOMPARE(search->readStatus(), MenuReadStatus::Partial);
+        auto* source = view.findChild<QLabel*>("footerSource");
+        QTRY_VERIFY(source->text().contains(QStringLiteral("<b>Editor</b>")));
+        QVERIFY(source->text().startsWith(QStringLiteral("Menus from: ")));
+        QVERIFY(source->text().contains(QStringLiteral("incomplete")));
+        // Narrow: the name gives way, the words before it stay.
+        view.resize(330, 400);
+        QTRY_VERIFY(!source->text().contains(QStringLiteral("<b>Editor</b>")));
+        QVERIFY(source->text().startsWith(QStringLiteral("Menus from: ")));
     }
 
     void clearButtonFollowsTheText() {

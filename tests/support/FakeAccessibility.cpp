@@ -80,13 +80,14 @@ FakeElement& FakeAccessibility::parseItem(const QString& line) {
             item.attributes.insert(AXAttribute::Role, value);
         } else if (name == QLatin1String("title")) {
             item.attributes.remove(AXAttribute::Title);
-        } else if (name == QLatin1String("fail")) {
+        } else if (name == QLatin1String("fail") || name == QLatin1String("unanswered")) {
             for (const QString& attribute : value.split(QLatin1Char(','))) {
                 const std::optional<AXAttribute> failing = attributeNamed(attribute);
                 if (!failing) {
                     qFatal("fake accessibility: unknown attribute %s", qPrintable(attribute));
                 }
-                item.failingReads.insert(*failing);
+                item.failingReads.insert(
+                    *failing, name == QLatin1String("fail") ? AXError::Failure : AXError::CannotComplete);
             }
         } else if (name == QLatin1String("pressfail")) {
             item.pressResult = AXError::Failure;
@@ -138,10 +139,10 @@ int FakeAccessibility::addApplication(pid_t pid, const QString& outline) {
     return barId;
 }
 
-void FakeAccessibility::addApplicationWithoutMenuBar(pid_t pid, bool failRead) {
+void FakeAccessibility::addApplicationWithoutMenuBar(pid_t pid, AXError error) {
     FakeElement& app = createElement(QStringLiteral("AXApplication"), QString());
-    if (failRead) {
-        app.failingReads.insert(AXAttribute::MenuBar);
+    if (error != AXError::Success) {
+        app.failingReads.insert(AXAttribute::MenuBar, error);
     }
     applications_.insert(pid, app.id());
 }
@@ -212,8 +213,8 @@ AttributeRead FakeAccessibility::copyAttributeValue(const ElementRef& element, A
         ++reads_[attribute];
     }
     const auto& fake = static_cast<const FakeElement&>(*element);
-    if (fake.failingReads.contains(attribute)) {
-        return {AXError::Failure, {}};
+    if (const auto failing = fake.failingReads.constFind(attribute); failing != fake.failingReads.cend()) {
+        return {failing.value(), {}};
     }
     if (attribute == AXAttribute::Children) {
         if (fake.children.empty()) {

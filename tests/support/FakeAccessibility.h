@@ -23,9 +23,9 @@ public:
     QByteArray identity() const override { return QByteArray::number(id_); }
     int id() const { return id_; }
 
-    QHash<AXAttribute, AXValue> attributes;  // absent key: the attribute is unsupported
-    QSet<AXAttribute> failingReads;          // these reads answer Failure
-    std::vector<int> children;               // ids of child elements, in order
+    QHash<AXAttribute, AXValue> attributes;    // absent key: the attribute is unsupported
+    QHash<AXAttribute, AXError> failingReads;  // these reads answer their error
+    std::vector<int> children;                 // ids of child elements, in order
     AXError pressResult = AXError::Success;
 
 private:
@@ -44,8 +44,9 @@ private:
 // Attributes: char=C, mods=N, vkey=N, disabled, enabled=absent (unsupported), enabled=none (read succeeds
 // without a value), enabled=text (a string value),
 // role=ROLE, role=absent, title=absent, fail=ATTRIBUTE[,ATTRIBUTE] (Enabled, Title, Role, Children, ...),
-// pressfail. Entries and submenus get an "AXMenu" container between holder and items, as on macOS.
-// Records every press; counts reads; safe to read from several threads.
+// unanswered=ATTRIBUTE[,ATTRIBUTE] (the application did not answer in time: CannotComplete), pressfail.
+// Entries and submenus get an "AXMenu" container between holder and items, as on macOS. Records every press;
+// counts reads; safe to read from several threads.
 class FakeAccessibility : public Accessibility {
 public:
     // Forgets every application, element and record.
@@ -53,8 +54,8 @@ public:
 
     // Adds an application with the outline as its menu bar; returns the menu bar's element id.
     int addApplication(pid_t pid, const QString& outline);
-    // An application whose menu-bar read fails (or has no menu bar at all when `failRead` is false).
-    void addApplicationWithoutMenuBar(pid_t pid, bool failRead = true);
+    // An application whose menu-bar read fails with `error` (Success: it has no menu bar at all).
+    void addApplicationWithoutMenuBar(pid_t pid, AXError error = AXError::Failure);
 
     // The element at a path of titles from the menu bar: {"File", "Export", "PDF…"}. Aborts the test if
     // absent.
