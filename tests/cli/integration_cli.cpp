@@ -32,11 +32,13 @@ QStringList lines(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// An application may register on the accessibility bus before its window shows: waits for the window.
 void activateWindowOf(pid_t pid) {
     QProcess::execute(
         QStringLiteral("sh"),
         {QStringLiteral("-c"),
-         QStringLiteral("xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
+         QStringLiteral(
+             "xdotool windowactivate --sync $(xdotool search --sync --onlyvisible --pid %1 | head -n 1)")
              .arg(pid)});
 }
 
