@@ -1,5 +1,7 @@
 #include "platform/linux/X11Windows.h"
 
+#include <xcb/res.h>
+
 #include <algorithm>
 
 namespace cv {
@@ -90,7 +92,35 @@ std::optional<X11ClientWindow> X11Windows::clientAt(xcb_window_t window) const {
             return X11ClientWindow{window, pid_t(*processIdentifier), wmClassName(wmClassValue.bytes),
                                    gtkIdValue.bytes};
         }
+        // A client that names no process (Tk, some older toolkits) is still an application: the server knows
+        // which local process made its window.
+        if (!wmClassValue.bytes.isEmpty()) {
+            if (const std::optional<pid_t> owner = processOfWindow(window)) {
+                return X11ClientWindow{window, *owner, wmClassName(wmClassValue.bytes), gtkIdValue.bytes};
+            }
+        }
         window = parent ? parent->parent : xcb_window_t(XCB_WINDOW_NONE);
+    }
+    return std::nullopt;
+}
+
+std::optional<pid_t> X11Windows::processOfWindow(xcb_window_t window) const {
+    // X-Resource 1.2: the process id of the local client that created a resource.
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const XcbPointer<xcb_res_query_client_ids_reply_t> reply = connection_.reply(
+        xcb_res_query_client_ids_reply, xcb_res_query_client_ids(connection_.get(), 1, &spec));
+    if (!reply) {
+        return std::nullopt;
+    }
+    for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(reply.get()); it.rem;
+         xcb_res_client_id_value_next(&it)) {
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) &&
+            xcb_res_client_id_value_value_length(it.data) >= 1) {
+            const quint32 pid = *xcb_res_client_id_value_value(it.data);
+            if (pid != 0) {
+                return pid_t(pid);
+            }
+        }
     }
     return std::nullopt;
 }

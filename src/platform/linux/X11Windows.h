@@ -47,6 +47,8 @@ public:
 private:
     bool windowManagerRunning(xcb_get_property_cookie_t rootCheck) const;
     std::optional<X11ClientWindow> clientAt(xcb_window_t window) const;
+    // The process of the local client that made `window`, as the server knows it; none when it cannot tell.
+    std::optional<pid_t> processOfWindow(xcb_window_t window) const;
     // Candidates for topWindowOf, preferred first.
     QList<xcb_window_t> managedWindows() const;
     QList<xcb_window_t> viewableTopLevels() const;

@@ -1,0 +1,161 @@
+// What the command line says when a read cannot give the whole menu, against real applications in the
+// headless session: one stopped, one busy in a modal dialog our press opened, one whose toolkit is not on the
+// accessibility bus; and the names --app knows an application by.
+#include "support/LaunchedApplication.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace cv::testing;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 ms = 0;
+};
+
+Result cindervault(const QStringList& arguments) {
+    QElapsedTimer timer;
+    timer.start();
+    QProcess process;
+    process.start(QStringLiteral(CINDERVAULT_CLI_PATH), arguments);
+    process.waitForFinished(20000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError()), timer.elapsed()};
+}
+
+QStringList args(std::initializer_list<const char*> words) {
+    QStringList list;
+    for (const char* word : words) {
+        list << QString::fromUtf8(word);
+    }
+    return list;
+}
+
+QString shell(const QString& command) {
+    QProcess process;
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+}  // namespace
+
+class CliReadsIntegrationTest : public QObject {
+    Q_OBJECT
+private:
+    bool readable(const QString& name) {
+        return cindervault({QStringLiteral("menus"), QStringLiteral("--app"), name}).exitCode == 0;
+    }
+
+private Q_SLOTS:
+    // Exit status 4 and one line that names the application, for every command; the stopped application
+    // costs one wait, and another application is read meanwhile without waiting on it.
+    void aStoppedApplicationIsNotAnswering() {
+        LaunchedApplication galculator(QStringLiteral("galculator"));
+        LaunchedApplication mousepad(QStringLiteral("mousepad"));
+        QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
+        QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("mousepad")); }));
+        ::kill(galculator.pid(), SIGSTOP);
+        // Named by its window class: the name it registered with is not asked of a stopped application.
+        const QString expected =
+            QStringLiteral("cindervault: Galculator (pid %1) is not answering\n").arg(galculator.pid());
+        for (const QStringList& command :
+             {args({"menus", "--app", "galculator"}),
+              args({"search", "about", "--app", "galculator", "--json"}),
+              args({"run", "Help > About", "--pid"}) << QString::number(galculator.pid())}) {
+            const Result result = cindervault(command);
+            qInfo("%s: %lld ms", qPrintable(command.first()), result.ms);
+            QCOMPARE(result.exitCode, 4);
+            QCOMPARE(result.err, expected);
+            QVERIFY(result.out.isEmpty());
+            QVERIFY2(result.ms < 3000, "more than one wait");  // a bound, not a speed goal
+        }
+        const Result other = cindervault(args({"menus", "--app", "mousepad"}));
+        qInfo("another application meanwhile: %lld ms", other.ms);
+        QCOMPARE(other.exitCode, 0);
+        QVERIFY(other.out.count(QLatin1Char('\n')) > 200);
+        QVERIFY2(other.ms < 1000, "the stopped application held up another read");
+        ::kill(galculator.pid(), SIGCONT);
+        QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
+    }
+
+    // The About dialog of a GTK application, opened by our press, keeps it from answering until it closes.
+    void anApplicationInAModalDialogIsNotAnswering() {
+        LaunchedApplication galculator(QStringLiteral("galculator"));
+        QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
+        QCOMPARE(cindervault(args({"run", "Help → About", "--app", "galculator"})).exitCode, 0);
+        QVERIFY(LaunchedApplication::waitFor(
+            [] { return !shell(QStringLiteral("xdotool search --name About")).isEmpty(); }));
+        const Result busy = cindervault(args({"menus", "--app", "galculator"}));
+        qInfo("menus of an application in a modal dialog: %lld ms", busy.ms);
+        QCOMPARE(busy.exitCode, 4);
+        QVERIFY(busy.err.contains(QStringLiteral("is not answering")));
+        shell(QStringLiteral("xdotool search --name About | while read w; do xdotool windowclose $w; done"));
+        QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
+    }
+
+    // An application in front whose toolkit offers no accessibility is named, with the reason.
+    void anApplicationOffTheBusIsNamed() {
+        LaunchedApplication galculator(QStringLiteral("galculator"));  // the bus has someone on it
+        QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
+        QTemporaryDir scratch;
+        const QString script = scratch.filePath(QStringLiteral("window.tcl"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("wm title . {Tk window}\nlabel .l -text hello\npack .l\n");
+        file.close();
+        LaunchedApplication wish(QStringLiteral("wish"), {script});
+        // Tk names no process on its window (no _NET_WM_PID): the X server tells whose it is.
+        const QString window =
+            QStringLiteral("$(xdotool search --onlyvisible --name 'Tk window' | head -n 1)");
+        QVERIFY(
+            LaunchedApplication::waitFor([&] { return !shell(QStringLiteral("echo ") + window).isEmpty(); }));
+        shell(QStringLiteral("xdotool windowactivate --sync ") + window);
+        const Result front = cindervault(args({"menus"}));
+        QCOMPARE(front.exitCode, 3);
+        QVERIFY2(
+            front.err.contains(QStringLiteral("(pid %1) is not on the accessibility bus").arg(wish.pid())),
+            qPrintable(front.err));
+        const Result byPid = cindervault(args({"menus", "--pid"}) << QString::number(wish.pid()));
+        QCOMPARE(byPid.exitCode, 3);
+        QCOMPARE(lines(byPid.err),
+                 QStringList{QStringLiteral("cindervault: process %1 is not an application on "
+                                            "the accessibility bus")
+                                 .arg(wish.pid())});
+    }
+
+    // --app knows an application by its process name too (the Qt fixture started under another name
+    // registers as "cv_menu_fixture").
+    void appMatchesTheProcessName() {
+        QTemporaryDir scratch;
+        const QString renamed = scratch.filePath(QStringLiteral("notes-app"));
+        QVERIFY(QFile::link(QStringLiteral(CINDERVAULT_FIXTURE_PATH), renamed));
+        LaunchedApplication fixture(renamed);
+        QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("cv_menu_fixture")); }));
+        const Result byProcess = cindervault(args({"menus", "--app", "NOTES-APP"}));
+        QCOMPARE(byProcess.exitCode, 0);
+        QCOMPARE(byProcess.out, cindervault(args({"menus", "--app", "cv_menu_fixture"})).out);
+        const Result unknown = cindervault(args({"menus", "--app", "no-such-app"}));
+        QCOMPARE(unknown.exitCode, 3);
+        QCOMPARE(
+            unknown.err,
+            QStringLiteral("cindervault: no application named \"no-such-app\" on the accessibility bus\n"));
+    }
+
+private:
+    static QStringList lines(const QString& text) {
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
+
+QTEST_GUILESS_MAIN(CliReadsIntegrationTest)
+#include "integration_clireads.moc"
