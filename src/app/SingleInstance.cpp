@@ -50,12 +50,11 @@ SingleInstance::Role SingleInstance::start() {
         // Ours: a socket on the name can only be one a crashed instance left behind.
         QLocalServer::removeServer(serverName_);
     } else if (lock_->error() == QLockFile::LockFailedError) {
-        contactDeadline_ = QDeadlineTimer(contactTimeout);
         QTimer::singleShot(0, this, &SingleInstance::contactRunningInstance);
         QTimer::singleShot(contactTimeout, this, [this] {
             if (!contactOver_) {
-                qCWarning(lcApp, "the running instance on %s did not take the reopen message in time",
-                          qUtf8Printable(serverName_));
+                qCWarning(lcApp, "cannot reach the running instance on %s within %lld ms",
+                          qUtf8Printable(serverName_), qlonglong(contactTimeout.count()));
                 endContact(false);
             }
         });
@@ -102,10 +101,9 @@ void SingleInstance::contactRunningInstance() {
         if (contactOver_) {
             return;
         }
-        // Nobody listens yet: the instance holding the lock may be a moment from listening.
-        const bool notListening =
-            error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
-        if (notListening && contactDeadline_.remainingTime() > retryInterval.count()) {
+        // Nobody listens yet: the instance holding the lock may be a moment from listening. Tried again until
+        // the contact times out.
+        if (error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError) {
             QTimer::singleShot(retryInterval, this, &SingleInstance::contactRunningInstance);
             return;
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -65,7 +64,6 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
     QString errorString_;
-    QDeadlineTimer contactDeadline_;
     bool contactOver_ = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -80,27 +81,12 @@ public:
 
     // Waits until the process has printed `line` `times` times in all; false when it ends or 10 s pass first.
     bool waitForLine(const QByteArray& line, int times = 1) {
-        const QDeadlineTimer deadline(10000);
-        while (lines_.count(line) < times) {
-            if (!process_.canReadLine() && !process_.waitForReadyRead(int(deadline.remainingTime()))) {
-                return false;
-            }
-            while (process_.canReadLine()) {
-                lines_ << process_.readLine().trimmed();
-            }
-        }
-        return true;
+        return readUntil([&] { return lines_.count(line) >= times; });
     }
     // The role it printed once started: "primary" or "secondary"; empty when it printed none.
     QByteArray role() {
-        const QDeadlineTimer deadline(10000);
-        while (!lines_.contains("primary") && !lines_.contains("secondary")) {
-            if (!process_.canReadLine() && !process_.waitForReadyRead(int(deadline.remainingTime()))) {
-                return {};
-            }
-            while (process_.canReadLine()) {
-                lines_ << process_.readLine().trimmed();
-            }
+        if (!readUntil([this] { return lines_.contains("primary") || lines_.contains("secondary"); })) {
+            return {};
         }
         return lines_.contains("primary") ? "primary" : "secondary";
     }
@@ -113,6 +99,19 @@ public:
     }
 
 private:
+    bool readUntil(const std::function<bool()>& done) {
+        const QDeadlineTimer deadline(10000);
+        while (!done()) {
+            if (!process_.canReadLine() && !process_.waitForReadyRead(int(deadline.remainingTime()))) {
+                return false;
+            }
+            while (process_.canReadLine()) {
+                lines_ << process_.readLine().trimmed();
+            }
+        }
+        return true;
+    }
+
     QProcess process_;
     QByteArrayList lines_;
 };
@@ -176,7 +175,7 @@ private Q_SLOTS:
         QTRY_COMPARE(reopened.count(), 1);
     }
 
-    void lockHolderThatNeverListensIsGivenUpOnInTime() {
+    void lockHolderThatNeverListensIsTriedUntilTheTimeout() {
         QLockFile held(SingleInstance::lockFilePath(name_));  // a live instance that has no socket
         QVERIFY(held.tryLock(0));
         SingleInstance later(name_);
@@ -188,7 +187,8 @@ private Q_SLOTS:
         QVERIFY(elapsed.elapsed() < SingleInstance::contactTimeout.count());
         QTRY_COMPARE(contactEnded.count(), 1);
         QCOMPARE(contactEnded.first().first().toBool(), false);
-        QVERIFY(elapsed.elapsed() < 2 * SingleInstance::contactTimeout.count());
+        // Tried until the time-out, for the holder might have been a moment from listening.
+        QVERIFY(elapsed.elapsed() >= SingleInstance::contactTimeout.count());
     }
 
     void nameIsFreeOnceThePrimaryEnds() {
