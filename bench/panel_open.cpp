@@ -1,100 +1,181 @@
-// How fast the panel answers the gesture: from the activation (the double tap's second release has been
-// handed to the main thread) to the panel being shown on screen, and to the first ranked list of a real
-// application with about 600 menu items (the Qt fixture), next to the time of the menu read alone.
+// How fast the panel answers the gesture, through the whole product: the real resident program (on the
+// accessibility bus itself, as on every desktop with accessibility support on), the real gesture typed with
+// xdotool, a real GTK application with about 500 menu items in front (geany), the workspace with its name
+// lookups. Measured from the gesture recognised (the double tap handed to the main thread) to the list
+// painted, on the monotonic clock that both processes share, from the resident's own log lines; next to
+// the menu read alone, made in this process the way the panel makes it.
 // Run inside a desktop session: scripts/headless-session build/release/bench/bench_panel_open
-#include "menu/MenuItemRunner.h"
-#include "panel/SearchPanel.h"
-#include "panel/SearchPanelController.h"
-#include "support/MemoryPreferenceStore.h"
+// Environment: CINDERVAULT_BENCH_APP (default geany), CINDERVAULT_BENCH_OPENINGS (default 10).
+#include "menu/AccessibilityService.h"
 #include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/X11WindowSystem.h"
 #include "platform/linux/X11Workspace.h"
 #include "platform/qt/SystemClock.h"
-#include "search/UsageTracker.h"
-#include "telemetry/EventTracker.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QTest>
+#include <QRegularExpression>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <vector>
 
 using namespace cv;
 
 namespace {
 
-class NoEvents : public EventTracker {
+QString shell(const QString& command) {
+    QProcess process;
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+bool waitUntil(const std::function<bool()>& condition, int seconds = 20) {
+    QDeadlineTimer deadline(std::chrono::seconds{seconds});
+    while (!condition()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The resident program's standard error, line by line.
+class LogLines {
 public:
-    void track(const QString&, const QVariantMap&) override {}
+    explicit LogLines(QProcess& process) : process_(process) {}
+    QRegularExpressionMatch waitFor(const QRegularExpression& pattern, qsizetype from) {
+        QRegularExpressionMatch found;
+        waitUntil([&] {
+            buffer_ += process_.readAllStandardError();
+            qsizetype end;
+            while ((end = buffer_.indexOf('\n')) >= 0) {
+                lines_.append(QString::fromUtf8(buffer_.left(end)));
+                buffer_.remove(0, end + 1);
+            }
+            for (qsizetype i = from; i < lines_.size(); ++i) {
+                if (const auto match = pattern.match(lines_[i]); match.hasMatch()) {
+                    found = match;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+    qsizetype count() const { return lines_.size(); }
+
+private:
+    QProcess& process_;
+    QByteArray buffer_;
+    QStringList lines_;
 };
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];
 }
+double maximum(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    const QString fixturePath =
-        qEnvironmentVariable("CINDERVAULT_FIXTURE", QStringLiteral(CINDERVAULT_FIXTURE_PATH));
-    QProcess fixture;
-    fixture.start(fixturePath, {QStringLiteral("--items"), QStringLiteral("600")});
-    if (!fixture.waitForStarted(5000) || !fixture.waitForReadyRead(10000)) {
-        std::fprintf(stderr, "bench_panel_open: cannot start the fixture %s\n", qPrintable(fixturePath));
+    QCoreApplication application(argc, argv);
+    const QString appName = qEnvironmentVariable("CINDERVAULT_BENCH_APP", QStringLiteral("geany"));
+    const int openings = qEnvironmentVariableIntValue("CINDERVAULT_BENCH_OPENINGS") > 0
+                             ? qEnvironmentVariableIntValue("CINDERVAULT_BENCH_OPENINGS")
+                             : 10;
+    const QString cli = QStringLiteral(CINDERVAULT_CLI_PATH);
+
+    QProcess target;
+    target.start(appName, QStringList{});
+    if (!target.waitForStarted(5000)) {
+        std::fprintf(stderr, "bench_panel_open: cannot start %s\n", qPrintable(appName));
         return 1;
     }
-    QTest::qWait(500);
-    const RunningApplication target{pid_t(fixture.processId()), QStringLiteral("Fixture"), std::nullopt};
+    const pid_t pid = pid_t(target.processId());
+    // Ready once its whole menu bar reads.
+    int items = 0;
+    waitUntil([&] {
+        const int now =
+            int(shell(QStringLiteral("'%1' menus --pid %2").arg(cli).arg(pid)).count(QLatin1Char('\n')));
+        const bool settled = now > 0 && now == items;
+        items = now;
+        return settled;
+    });
+    shell(QStringLiteral("xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
+              .arg(pid));
 
-    AtspiAccessibility accessibility;
-    X11Workspace workspace;
-    X11WindowSystem windowSystem;
-    SystemClock clock;
-    testing::MemoryPreferenceStore store;
-    Preferences preferences(store);
-    UsageTracker usage(preferences);
-    NoEvents events;
-    MenuItemRunner runner(accessibility, usage, clock);
-
-    std::vector<double> shown, listed, readAlone;
-    qsizetype items = 0;
-    for (int run = 0; run < 10; ++run) {
-        {
-            // A fresh service each time, as after the two-second cache has run out.
+    // The read alone, off the main thread as the panel makes it, each after the cache has run out.
+    std::vector<double> readAlone;
+    {
+        AtspiAccessibility accessibility;
+        X11Workspace workspace;
+        SystemClock clock;
+        for (int run = 0; run < openings; ++run) {
             AccessibilityService menus(accessibility, workspace, clock);
-            QElapsedTimer timer;
-            timer.start();
-            items = menus.getMenuItems(target).size();
-            readAlone.push_back(double(timer.nsecsElapsed()) / 1e6);
+            readAlone.push_back(std::async(std::launch::async, [&] {
+                                    QElapsedTimer timer;
+                                    timer.start();
+                                    menus.readMenuItems(RunningApplication{pid, appName, std::nullopt});
+                                    return double(timer.nsecsElapsed()) / 1e6;
+                                }).get());
         }
-        AccessibilityService menus(accessibility, workspace, clock);
-        SearchPanelController controller({{menus, usage, events, runner}, workspace, windowSystem, clock},
-                                         target);
-        QElapsedTimer timer;
-        timer.start();
-        controller.show();
-        if (!QTest::qWaitForWindowExposed(controller.panel())) {
-            std::fprintf(stderr, "bench_panel_open: the panel did not show\n");
-            return 1;
-        }
-        shown.push_back(double(timer.nsecsElapsed()) / 1e6);
-        if (!QTest::qWaitFor([&] { return !controller.searchViewModel()->isLoading(); }, 5000)) {
-            std::fprintf(stderr, "bench_panel_open: the menus were not read\n");
-            return 1;
-        }
-        listed.push_back(double(timer.nsecsElapsed()) / 1e6);
-        controller.dismiss();
-        QTest::qWait(200);
     }
-    std::printf("items read: %lld\n", qlonglong(items));
-    std::printf("panel shown:        median %.1f ms (goal 50 ms)\n", median(shown));
-    std::printf("first ranked list:  median %.1f ms (goal: read + 20 ms)\n", median(listed));
-    std::printf("menu read alone:    median %.1f ms\n", median(readAlone));
-    fixture.terminate();
-    fixture.waitForFinished(3000);
+
+    QProcess resident;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("cindervault.panel.debug=true"));
+    resident.setProcessEnvironment(environment);
+    resident.start(cli, QStringList{});
+    LogLines log(resident);
+    if (!log.waitFor(QRegularExpression(QStringLiteral("cindervault.app: ready")), 0).hasMatch()) {
+        std::fprintf(stderr, "bench_panel_open: the resident program did not start\n");
+        return 1;
+    }
+    const QRegularExpression gestured(QStringLiteral("gesture at ([0-9]+) ms"));
+    const QRegularExpression listed(
+        QStringLiteral("list painted: ([1-9][0-9]*) rows for \"\" at ([0-9]+) ms"));
+    const auto open = [&]() -> double {
+        const qsizetype before = log.count();
+        shell(QStringLiteral("xdotool key --delay 60 Control_L Control_L"));
+        const auto gesture = log.waitFor(gestured, before);
+        const auto list = log.waitFor(listed, before);
+        shell(QStringLiteral("xdotool key Escape"));
+        waitUntil([&] {
+            return shell(QStringLiteral("xdotool getactivewindow getwindowpid")) == QString::number(pid);
+        });
+        if (!gesture.hasMatch() || !list.hasMatch()) {
+            std::fprintf(stderr, "bench_panel_open: an opening did not show the list\n");
+            return -1;
+        }
+        return double(list.captured(2).toLongLong() - gesture.captured(1).toLongLong());
+    };
+    std::vector<double> fresh, cached;
+    for (int run = 0; run < openings; ++run) {
+        QThread::msleep(2100);  // past the menu cache's two seconds: the panel reads afresh
+        fresh.push_back(open());
+        cached.push_back(open());  // at once again: from the cache
+    }
+    resident.terminate();
+    resident.waitForFinished(5000);
+    target.terminate();
+    target.waitForFinished(3000);
+
+    std::printf("application: %s, %d menu items, %d openings each\n", qPrintable(appName), items, openings);
+    std::printf("gesture to list painted, fresh read:  median %.0f ms, max %.0f ms (goal 60 ms)\n",
+                median(fresh), maximum(fresh));
+    std::printf("gesture to list painted, cached read: median %.0f ms, max %.0f ms\n", median(cached),
+                maximum(cached));
+    std::printf("menu read alone:                      median %.1f ms, max %.1f ms\n", median(readAlone),
+                maximum(readAlone));
     return 0;
 }
