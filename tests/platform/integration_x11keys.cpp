@@ -19,8 +19,9 @@ bool run(const QString& program, const QStringList& arguments) {
     return QProcess::execute(program, arguments) == 0;
 }
 
+// Types while the event loop runs, so that keys arrive as they are typed: held keys repeat meanwhile.
 bool xdotool(const QStringList& arguments) {
-    return run(QStringLiteral("xdotool"), arguments);
+    return LaunchedApplication::runToEnd(QStringLiteral("xdotool"), arguments);
 }
 
 bool xset(const QStringList& arguments) {
@@ -166,11 +167,9 @@ private:
     // Holds "a" for `seconds` (xdotool's own sleep), then types Escape; answers once Escape has arrived,
     // so that every event of the hold has.
     bool holdAThenPressEscape(const QString& seconds) {
-        return LaunchedApplication::runToEnd(
-                   QStringLiteral("xdotool"),
-                   {QStringLiteral("keydown"), QStringLiteral("a"), QStringLiteral("sleep"), seconds,
-                    QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("key"),
-                    QStringLiteral("Escape")}) &&
+        return xdotool({QStringLiteral("keydown"), QStringLiteral("a"), QStringLiteral("sleep"), seconds,
+                        QStringLiteral("keyup"), QStringLiteral("a"), QStringLiteral("key"),
+                        QStringLiteral("Escape")}) &&
                LaunchedApplication::waitFor(
                    [&] { return events_.value(events_.size() - 1) == "down 53 0x0"; });
     }
