@@ -2,6 +2,7 @@
 
 #include "panel/PanelGeometry.h"
 #include "panel/SearchView.h"
+#include "util/Logging.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@ SearchPanelController::~SearchPanelController() {
 void SearchPanelController::show() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) {
+        qCWarning(lcPanel, "no screen to show the panel on");
         return;
     }
     const QRect frame = searchPanelFrame(screen->availableGeometry()).toRect();

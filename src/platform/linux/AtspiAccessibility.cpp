@@ -209,7 +209,8 @@ bool AtspiAccessibility::pressInProgress(const QString& service) {
 }
 
 void AtspiAccessibility::requestTrust() {
-    AtspiBus::enable();
+    // Connecting to the session bus the first time waits on its daemon: not on the main thread.
+    runInBackground([] { AtspiBus::enable(); });
 }
 
 QList<AtspiAccessibility::RegisteredApplication> AtspiAccessibility::registeredApplications(Names names) {

@@ -1,5 +1,7 @@
 #include "platform/linux/XcbConnection.h"
 
+#include "util/Logging.h"
+
 #include <string_view>
 
 namespace cv {
@@ -34,6 +36,8 @@ std::unique_ptr<XcbConnection> XcbConnection::open(const QByteArray& displayName
         return std::unique_ptr<XcbConnection>();
     };
     if (xcb_connection_has_error(connection)) {
+        qCWarning(lcX11, "cannot connect to the X display %s",
+                  displayName.isEmpty() ? qgetenv("DISPLAY").constData() : displayName.constData());
         return release();
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));

@@ -1,5 +1,7 @@
 #include "platform/qt/NetworkHttpClient.h"
 
+#include "util/Logging.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -23,7 +25,14 @@ void NetworkHttpClient::post(const QUrl& url, const HttpHeaders& headers, const 
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    manager_.post(request, body);
+    QNetworkReply* reply = manager_.post(request, body);
+    // Nothing is retried; a failure is only worth a line for whoever looks.
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
+        if (reply->error() != QNetworkReply::NoError) {
+            qCWarning(lcTelemetry, "POST %s failed: %s", qUtf8Printable(reply->url().toDisplayString()),
+                      qUtf8Printable(reply->errorString()));
+        }
+    });
 }
 
 }  // namespace cv
