@@ -1,6 +1,6 @@
 #include "menu/MenuItemPress.h"
 
-#include "search/UsageTracker.h"
+#include "menu/RunCounter.h"
 
 namespace cv {
 
@@ -21,7 +21,7 @@ PressOutcome pressMenuItemElement(const MenuItem& item, Accessibility& accessibi
     return disabled ? PressOutcome::PressedWhileDisabled : PressOutcome::Pressed;
 }
 
-bool recordPress(const MenuItem& item, PressOutcome outcome, UsageTracker& usage) {
+bool recordPress(const MenuItem& item, PressOutcome outcome, RunCounter& usage) {
     if (outcome != PressOutcome::Pressed) {
         return false;
     }
@@ -29,7 +29,7 @@ bool recordPress(const MenuItem& item, PressOutcome outcome, UsageTracker& usage
     return true;
 }
 
-bool press(const MenuItem& item, Accessibility& accessibility, UsageTracker& usage) {
+bool press(const MenuItem& item, Accessibility& accessibility, RunCounter& usage) {
     return recordPress(item, pressMenuItemElement(item, accessibility), usage);
 }
 

@@ -5,7 +5,7 @@
 
 namespace cv {
 
-class UsageTracker;
+class RunCounter;
 
 enum class PressOutcome {
     Pressed,               // enabled at press time and the press went through: counts as a run
@@ -20,9 +20,9 @@ enum class PressOutcome {
 PressOutcome pressMenuItemElement(const MenuItem& item, Accessibility& accessibility);
 
 // Counts the run of a successful press under the item's application and path keys. Main thread.
-bool recordPress(const MenuItem& item, PressOutcome outcome, UsageTracker& usage);
+bool recordPress(const MenuItem& item, PressOutcome outcome, RunCounter& usage);
 
 // Presses the item and counts a successful run; true when it was pressed and counted.
-bool press(const MenuItem& item, Accessibility& accessibility, UsageTracker& usage);
+bool press(const MenuItem& item, Accessibility& accessibility, RunCounter& usage);
 
 }  // namespace cv

@@ -33,8 +33,7 @@ void logUnsuccessful(const MenuItem& item, PressOutcome outcome) {
 
 }  // namespace
 
-MenuItemRunner::MenuItemRunner(Accessibility& accessibility, UsageTracker& usage, Clock& clock,
-                               QObject* parent)
+MenuItemRunner::MenuItemRunner(Accessibility& accessibility, RunCounter& usage, Clock& clock, QObject* parent)
     : QObject(parent), accessibility_(accessibility), usage_(usage), clock_(clock) {}
 
 void MenuItemRunner::pressAfter(const MenuItem& item, std::chrono::milliseconds delay) {

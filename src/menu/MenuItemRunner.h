@@ -11,7 +11,7 @@
 
 namespace cv {
 
-class UsageTracker;
+class RunCounter;
 
 // Runs chosen menu items after a delay, independently of the panel that chose them. The accessibility calls
 // of a press go to a worker thread, so that an application that does not answer never stalls this program;
@@ -19,8 +19,7 @@ class UsageTracker;
 class MenuItemRunner : public QObject {
     Q_OBJECT
 public:
-    MenuItemRunner(Accessibility& accessibility, UsageTracker& usage, Clock& clock,
-                   QObject* parent = nullptr);
+    MenuItemRunner(Accessibility& accessibility, RunCounter& usage, Clock& clock, QObject* parent = nullptr);
 
     // Presses a copy of `item` once `delay` has passed.
     void pressAfter(const MenuItem& item, std::chrono::milliseconds delay);
@@ -33,7 +32,7 @@ Q_SIGNALS:
 
 private:
     Accessibility& accessibility_;
-    UsageTracker& usage_;
+    RunCounter& usage_;
     Clock& clock_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ModifierBits.h"
 #include "platform/PlatformTraits.h"
 
 #include <QHash>
@@ -8,23 +9,6 @@
 #include <optional>
 
 namespace cv {
-
-// Bits of a menu item's command modifiers, as the accessibility interface reports them.
-namespace MenuModifier {
-inline constexpr qint64 shift = 1;
-inline constexpr qint64 option = 2;
-inline constexpr qint64 control = 4;
-inline constexpr qint64 noCommand = 8;
-}  // namespace MenuModifier
-
-// Bits of a keyboard event's modifier-flag word.
-namespace ModifierFlag {
-inline constexpr quint64 capsLock = 0x10000;
-inline constexpr quint64 shift = 0x20000;
-inline constexpr quint64 control = 0x40000;
-inline constexpr quint64 option = 0x80000;
-inline constexpr quint64 command = 0x100000;
-}  // namespace ModifierFlag
 
 using platform::ShortcutStyle;
 

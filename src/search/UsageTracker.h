@@ -1,5 +1,6 @@
 #pragma once
 
+#include "menu/RunCounter.h"
 #include "settings/Preferences.h"
 
 #include <QHash>
@@ -10,7 +11,7 @@ namespace cv {
 // Per-application counts of the menu items run from the panel, kept in the preference store under
 // "menuItemUsage". Every change is a read-modify-write of the stored value, and the counts follow the store
 // when another process changes them. Main thread only.
-class UsageTracker {
+class UsageTracker : public RunCounter {
 public:
     using Counts = QHash<QString, QHash<QString, int>>;  // application key → (path key → runs)
 
@@ -22,7 +23,7 @@ public:
     UsageTracker(const UsageTracker&) = delete;
     UsageTracker& operator=(const UsageTracker&) = delete;
 
-    void recordUsage(const QString& appKey, const QString& pathKey);
+    void recordUsage(const QString& appKey, const QString& pathKey) override;
     void resetUsage();
 
     const Counts& usageData() const { return usageData_; }

@@ -1,6 +1,6 @@
 #include "platform/linux/KeyBinding.h"
 
-#include "menu/ShortcutText.h"
+#include "platform/ModifierBits.h"
 
 #include <QHash>
 #include <QStringList>

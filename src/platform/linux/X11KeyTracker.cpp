@@ -1,6 +1,6 @@
 #include "platform/linux/X11KeyTracker.h"
 
-#include "menu/ShortcutText.h"
+#include "platform/ModifierBits.h"
 
 namespace cv {
 
