@@ -124,7 +124,8 @@ private Q_SLOTS:
                 {QStringLiteral("run"), item, QStringLiteral("--app"), QStringLiteral("cv_menu_fixture")});
             QVERIFY(commandLine.waitForFinished(20000));
             QCOMPARE(commandLine.exitCode(), 0);
-            QCOMPARE(markerLines(marker), run);
+            // The command line hands the press over and ends; the fixture runs the item right after.
+            QVERIFY(LaunchedApplication::waitFor([&] { return markerLines(marker) == run; }));
         }
         QCOMPARE(storedRuns(), 3);
 

@@ -1,6 +1,7 @@
 // The command line against real applications in the headless session: the Qt fixture and a GTK 3
 // application from Debian.
 #include "support/LaunchedApplication.h"
+#include "support/ProgramRun.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -13,19 +14,10 @@ using namespace cv::testing;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = ProgramRun;
 
 Result cindervault(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(CINDERVAULT_CLI_PATH), arguments);
-    process.waitForFinished(20000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runProgram(QStringLiteral(CINDERVAULT_CLI_PATH), arguments);
 }
 
 QStringList lines(const QString& text) {

@@ -2,6 +2,7 @@
 // headless session: one stopped, one busy in a modal dialog our press opened, one whose toolkit is not on the
 // accessibility bus; and the names --app knows an application by.
 #include "support/LaunchedApplication.h"
+#include "support/ProgramRun.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,22 +15,10 @@ using namespace cv::testing;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    qint64 ms = 0;
-};
+using Result = ProgramRun;
 
 Result cindervault(const QStringList& arguments) {
-    QElapsedTimer timer;
-    timer.start();
-    QProcess process;
-    process.start(QStringLiteral(CINDERVAULT_CLI_PATH), arguments);
-    process.waitForFinished(20000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError()), timer.elapsed()};
+    return runProgram(QStringLiteral(CINDERVAULT_CLI_PATH), arguments);
 }
 
 QStringList args(std::initializer_list<const char*> words) {

@@ -444,6 +444,11 @@ AXError AtspiAccessibility::performAction(const ElementRef& element, AXAction) {
                   qUtf8Printable(target.ref.path.path()), qUtf8Printable(bus->lastError().message()));
         return AXError::Failure;
     }
+    // The bus daemon answers calls in the order they came: once it has answered one sent behind the press, the
+    // press has left this process, which may end now (the command line does).
+    callNow(*bus, QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                 QStringLiteral("/org/freedesktop/DBus"),
+                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
     // A GTK application runs the pressed item inside its handler of the press, and a modal dialog's loop with
     // it: it answers nothing until the dialog closes. A call sent right behind the press is answered only
     // then, so while that echo is out the application is known to be busy, and no read waits on it.
