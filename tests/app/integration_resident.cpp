@@ -1,7 +1,7 @@
 // The resident program end to end in the headless session, on the accessibility bus as on every desktop with
 // accessibility support on: a real GTK application in front, the gesture typed with xdotool, the panel, a
 // query, Return running the item in the application, Escape giving the keyboard back.
-#include "platform/linux/JsonPreferenceStore.h"
+#include "platform/linux/xdg/JsonPreferenceStore.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"

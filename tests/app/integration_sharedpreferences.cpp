@@ -1,7 +1,7 @@
 // The command line and the resident program on one preferences file, in the headless session: runs counted
 // by `cindervault run` while the resident is running are kept by the resident, which follows the file and
 // counts a run from its panel on top of them.
-#include "platform/linux/JsonPreferenceStore.h"
+#include "platform/linux/xdg/JsonPreferenceStore.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"

@@ -2,7 +2,7 @@
 // the hotkey service, in the headless session.
 #include "hotkey/HotkeyService.h"
 #include "menu/ShortcutText.h"
-#include "platform/linux/X11KeyEventSource.h"
+#include "platform/linux/x11/X11KeyEventSource.h"
 #include "platform/qt/SystemClock.h"
 #include "support/FakeAccessibility.h"
 #include "support/LaunchedApplication.h"

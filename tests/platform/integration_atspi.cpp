@@ -1,7 +1,7 @@
 // The AT-SPI backend against real applications in a private headless session.
 #include "menu/AccessibilityService.h"
 #include "menu/MenuItemPress.h"
-#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/atspi/AtspiAccessibility.h"
 #include "support/FakeWorkspace.h"
 #include "support/LaunchedApplication.h"
 #include "support/ManualClock.h"

@@ -1,7 +1,7 @@
 // Which menu bar and which of its items the AT-SPI backend reads, against our GTK fixture and real Debian
 // applications in a private headless session.
 #include "menu/AccessibilityService.h"
-#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/atspi/AtspiAccessibility.h"
 #include "support/FakeWorkspace.h"
 #include "support/LaunchedApplication.h"
 #include "support/ManualClock.h"

@@ -1,5 +1,5 @@
 // X11KeyEventSource against XTEST keys (xdotool) in a private X session (scripts/headless-session).
-#include "platform/linux/X11KeyEventSource.h"
+#include "platform/linux/x11/X11KeyEventSource.h"
 #include "support/KeyEventText.h"
 #include "support/LaunchedApplication.h"
 

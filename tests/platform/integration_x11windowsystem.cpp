@@ -1,7 +1,7 @@
 // X11WindowSystem in a private X session with a window manager (scripts/headless-session) and no
 // compositor, against a window of the toolkit, which writes window states of its own when it maps a window.
-#include "platform/linux/X11WindowSystem.h"
-#include "platform/linux/XcbConnection.h"
+#include "platform/linux/x11/X11WindowSystem.h"
+#include "platform/linux/x11/XcbConnection.h"
 
 #include <QTest>
 #include <QWidget>

@@ -1,7 +1,7 @@
 // X11Workspace against real GTK applications in a private X session (scripts/headless-session): a window
 // manager first, then none. The functions run in order; withoutWindowManagerTheInputFocusCounts ends the
 // window manager, and those after it run without one.
-#include "platform/linux/X11Workspace.h"
+#include "platform/linux/x11/X11Workspace.h"
 #include "support/LaunchedApplication.h"
 
 #include <QDir>

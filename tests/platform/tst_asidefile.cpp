@@ -1,4 +1,4 @@
-#include "platform/linux/AsideFile.h"
+#include "platform/linux/xdg/AsideFile.h"
 
 #include <QDir>
 #include <QFile>

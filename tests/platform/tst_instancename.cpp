@@ -1,4 +1,4 @@
-#include "platform/linux/InstanceName.h"
+#include "platform/linux/xdg/InstanceName.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/JsonPreferenceStore.h"
+#include "platform/linux/xdg/JsonPreferenceStore.h"
 
 #include <QDir>
 #include <QElapsedTimer>

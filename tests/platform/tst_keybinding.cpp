@@ -1,5 +1,5 @@
 #include "menu/ShortcutText.h"
-#include "platform/linux/KeyBinding.h"
+#include "platform/linux/atspi/KeyBinding.h"
 
 #include <QTest>
 

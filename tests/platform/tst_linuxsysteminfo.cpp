@@ -1,5 +1,5 @@
-#include "platform/linux/LinuxFactParsing.h"
-#include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/system/LinuxFactParsing.h"
+#include "platform/linux/system/LinuxSystemInfo.h"
 
 #include <QRegularExpression>
 #include <QTest>

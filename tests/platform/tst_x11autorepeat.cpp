@@ -1,4 +1,4 @@
-#include "platform/linux/X11AutoRepeat.h"
+#include "platform/linux/x11/X11AutoRepeat.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/linux/X11KeyIdentity.h"
+#include "platform/linux/x11/X11KeyIdentity.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/X11KeyTracker.h"
+#include "platform/linux/x11/X11KeyTracker.h"
 #include "support/KeyEventText.h"
 
 #include <QHash>

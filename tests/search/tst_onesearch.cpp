@@ -2,7 +2,7 @@
 // and the clock are the only fakes.
 #include "menu/AccessibilityService.h"
 #include "menu/MenuItemRunner.h"
-#include "platform/linux/JsonPreferenceStore.h"
+#include "platform/linux/xdg/JsonPreferenceStore.h"
 #include "platform/qt/NetworkHttpClient.h"
 #include "search/SearchViewModel.h"
 #include "settings/PreferenceKeys.h"

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/Accessibility.h"
+#include "platform/linux/atspi/AtspiTypes.h"
+
+#include <QDBusConnection>
+#include <QDBusPendingCall>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
+
+#include <atomic>
+
+#include <optional>
+
+namespace cv {
+
+// The accessibility interface over AT-SPI 2 on the accessibility bus. Every call is made off the main thread
+// (the main thread is refused, see BlockingCall) on one shared connection, with a short timeout: an
+// application that does not answer (stopped, or busy in a modal dialog) costs a read one wait of about a
+// second, and an application known to be busy with a press of ours costs none.
+class AtspiAccessibility : public Accessibility {
+public:
+    enum class ReadMode {
+        Pipelined,  // a menu tree is read in one go, every call in flight at once, using the toolkit's cache
+        PipelinedWithoutCache,  // the same, asking every object for everything
+        Sequential,  // the same calls one at a time, without a deadline (the baseline of measurements)
+    };
+
+    explicit AtspiAccessibility(ReadMode mode = ReadMode::Pipelined);
+    // Waits for a background trust check still running (bounded by the call timeouts).
+    ~AtspiAccessibility() override;
+
+    enum class BusState {
+        Unreachable,     // no accessibility bus answers
+        NoApplications,  // the bus answers, accessibility support is off and no application registered
+        Ready,
+    };
+
+    // Whether the accessibility bus answers and either the desktop's accessibility support is on or some
+    // application has registered anyway (GTK applications always do). Off the main thread the bus is asked
+    // now; on the main thread, which must not wait on the bus, the answer is the last one (false before the
+    // first check) and a fresh one is fetched in the background.
+    bool isProcessTrusted() override;
+    // The same check, with the reason when it fails. Blocks: not on the main thread.
+    BusState busState();
+    // Switches the desktop's accessibility support on: permanent and user-wide.
+    void requestTrust() override;
+    ElementRef applicationElement(pid_t pid) override;
+    AttributeRead copyAttributeValue(const ElementRef& element, AXAttribute attribute) override;
+    AXError performAction(const ElementRef& element, AXAction action) override;
+
+    struct RegisteredApplication {
+        atspi::ObjectRef ref;
+        pid_t pid = 0;
+        QString name;
+    };
+    enum class Names { Read, Skip };
+    // Every application registered on the bus, with its process (and its name unless skipped); empty when
+    // the bus does not answer.
+    QList<RegisteredApplication> registeredApplications(Names names = Names::Read);
+    // The name the application of `pid` registered with; none when it is not registered or unnamed.
+    std::optional<QString> applicationName(pid_t pid);
+
+private:
+    BusState checkBusState();
+    // Whether a press sent to the application `service` has not been answered yet.
+    bool pressInProgress(const QString& service);
+    // Whether the application `service` let a call time out moments ago; noted by noteSilence.
+    bool recentlySilent(const QString& service);
+    void noteSilence(const QString& service, const QDBusMessage& reply);
+    QList<atspi::ObjectRef> registryApplications(QDBusConnection& bus);
+    std::optional<QDBusConnection> connection();
+    AttributeRead readMenuBar(const ElementRef& application);
+    AttributeRead readLive(const ElementRef& element, AXAttribute attribute);
+    AttributeRead readFromTree(const ElementRef& element, AXAttribute attribute);
+
+    const ReadMode mode_;
+    std::atomic<int> lastBusState_{int(BusState::Unreachable)};
+    std::atomic<bool> trustRefreshRunning_{false};
+    QMutex pressesMutex_;
+    struct PressEcho {
+        QDBusPendingCall echo;   // a call sent right behind the press: answered once the press is done
+        QDeadlineTimer settled;  // until then the application may still be busy with an ordinary press
+    };
+    QHash<QString, PressEcho> pressesInFlight_;  // by application bus name
+    QMutex silenceMutex_;
+    QHash<QString, QDeadlineTimer> silentUntil_;  // by application bus name
+    QMutex pidsMutex_;
+    QHash<QString, pid_t> pidByService_;  // unique bus names are never reused
+};
+
+}  // namespace cv

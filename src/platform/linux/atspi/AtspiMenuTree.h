@@ -1,0 +1,92 @@
+#pragma once
+
+#include "platform/linux/atspi/AtspiTypes.h"
+#include "platform/linux/atspi/CallPipeline.h"
+#include "platform/linux/atspi/KeyBinding.h"
+
+#include <QDBusConnection>
+#include <QDeadlineTimer>
+#include <QHash>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace cv::atspi {
+
+// One object of a menu tree as read in one go.
+struct MenuNode {
+    ObjectRef ref;
+    std::optional<quint32> role;  // none when the read failed
+    std::optional<QString> name;  // trimmed
+    std::optional<QList<quint32>> states;
+    std::optional<KeyBinding> binding;
+    std::vector<int> children;  // indices into MenuTree::nodes, in order
+    bool childrenRead = false;
+    QString keyBindingText;  // raw, until parsed
+
+    // A named menu whose children were read and hold nothing to show: an empty or not yet filled submenu.
+    bool isChildlessMenu() const { return role == Role::menu && childrenRead && children.empty(); }
+};
+
+// A menu bar and everything below it, read with all calls in flight at once. nodes[0] is the menu bar. Items
+// the application hides (where the toolkit says so for closed menus) are in no node's children.
+struct MenuTree {
+    Toolkit toolkit = Toolkit::Other;
+    std::vector<MenuNode> nodes;
+};
+
+// Finds an application's menu bar and reads its tree. Blocks the calling thread (a worker) until done or the
+// deadline; what was not answered by then is left unread.
+class AtspiMenuTreeReader {
+public:
+    // Bounds that a broken or hostile application cannot push us past.
+    static constexpr int maximumDepth = 64;
+    static constexpr int maximumNodes = 50000;
+    static constexpr int menuBarSearchDepth = 8;
+
+    // `useCache`: where the toolkit keeps a cache of its objects (GTK), take roles, names and states from it
+    // in one call and ask each object only for what the cache lacks (children in order, key bindings).
+    AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true)
+        : connection_(connection), limits_(limits), useCache_(useCache) {}
+
+    // None when the application has no menu bar or does not answer in time.
+    std::shared_ptr<MenuTree> read(const ObjectRef& application, QDeadlineTimer deadline);
+
+    // The menu bar the user sees, and the application's toolkit. The bars of the shallowest level that has
+    // any are candidates, in breadth-first order; of several, the first one shown on screen (see
+    // shownMenuBars), else the first.
+    std::optional<ObjectRef> findMenuBar(const ObjectRef& application, QDeadlineTimer deadline,
+                                         Toolkit* toolkit);
+
+private:
+    struct CachedObject {
+        ObjectRef ref;
+        QByteArray parent;  // identity
+        quint32 role = 0;
+        QString name;
+        QList<quint32> states;
+        bool hasChildren = false;
+    };
+    using ObjectCache = QHash<QByteArray, CachedObject>;  // by identity
+
+    std::optional<ObjectCache> readObjectCache(const ObjectRef& application, QDeadlineTimer deadline);
+    // The menu bar of the cache: the one shallowest of those shown on screen, or of all when none is shown;
+    // none when there is none or two are equally shallow (the cache does not tell which comes first).
+    std::optional<ObjectRef> menuBarOf(const ObjectCache& cache, QDeadlineTimer deadline);
+    // Which of several menu bars are on screen: VISIBLE and SHOWING, with a non-empty size. Toolkits keep
+    // internal bars in the tree (never shown, or of zero size) whose shortcuts are not the ones in effect.
+    // `knownStates` (optional, same order) spares the state calls; the size is asked of each bar.
+    std::vector<bool> shownMenuBars(const std::vector<ObjectRef>& bars,
+                                    const std::vector<std::optional<QList<quint32>>>& knownStates,
+                                    QDeadlineTimer deadline);
+    std::optional<Toolkit> readToolkit(const ObjectRef& application, QDeadlineTimer deadline);
+
+    QDBusConnection connection_;
+    CallPipeline::Limits limits_;
+    bool useCache_;
+};
+
+Toolkit toolkitNamed(const QString& toolkitName);
+
+}  // namespace cv::atspi

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/linux/atspi/AtspiTypes.h"
+#include "platform/linux/atspi/CallPipeline.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#include <optional>
+
+namespace cv::atspi {
+
+// Reading answers and making calls of the accessibility interface.
+
+inline bool isReply(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+}
+
+template <typename T>
+std::optional<T> replyValue(const QDBusMessage& reply) {
+    if (!isReply(reply)) {
+        return std::nullopt;
+    }
+    QVariant value = reply.arguments().constFirst();
+    if (value.metaType() == QMetaType::fromType<QDBusVariant>()) {
+        value = value.value<QDBusVariant>().variant();  // a property read
+    }
+    if (value.metaType() == QMetaType::fromType<QDBusArgument>()) {
+        return qdbus_cast<T>(value.value<QDBusArgument>());
+    }
+    if (value.metaType() != QMetaType::fromType<T>() && !value.canConvert<T>()) {
+        return std::nullopt;
+    }
+    return value.value<T>();
+}
+
+inline QDBusMessage accessibleCall(const ObjectRef& ref, const QString& method,
+                                   const QVariantList& arguments = {}) {
+    return CallPipeline::methodCall(ref.service, ref.path.path(), accessibleInterface, method, arguments);
+}
+
+inline QDBusMessage propertyCall(const ObjectRef& ref, const QString& interface, const QString& property) {
+    return CallPipeline::methodCall(ref.service, ref.path.path(), propertiesInterface, QStringLiteral("Get"),
+                                    {interface, property});
+}
+
+}  // namespace cv::atspi

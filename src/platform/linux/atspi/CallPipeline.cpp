@@ -1,0 +1,88 @@
+#include "platform/linux/atspi/CallPipeline.h"
+
+#include "util/BlockingCall.h"
+
+#include <QDBusPendingCallWatcher>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace cv::atspi {
+
+CallPipeline::CallPipeline(QDBusConnection connection, Limits limits)
+    : connection_(std::move(connection)), limits_(limits) {}
+
+QDBusMessage CallPipeline::methodCall(const QString& service, const QString& path, const QString& interface,
+                                      const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
+    message.setArguments(arguments);
+    // Applications are never started by a read.
+    message.setAutoStartService(false);
+    return message;
+}
+
+void CallPipeline::call(const QDBusMessage& message, Handler handler) {
+    if (expired_) {
+        return;
+    }
+    queue_.push_back({message, std::move(handler)});
+    dispatch();
+}
+
+void CallPipeline::dispatch() {
+    while (!expired_ && inFlight_ < limits_.maxInFlight && !queue_.empty()) {
+        Queued next = std::move(queue_.front());
+        queue_.pop_front();
+        ++inFlight_;
+        auto* watcher = new QDBusPendingCallWatcher(
+            connection_.asyncCall(next.message, int(limits_.callTimeout.count())), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, watcher, handler = std::move(next.handler)] {
+                    watcher->deleteLater();
+                    --inFlight_;
+                    if (expired_) {
+                        return;
+                    }
+                    handler(watcher->reply());
+                    dispatch();
+                    if (inFlight_ == 0 && queue_.empty() && finished_) {
+                        finished_();
+                    }
+                });
+    }
+}
+
+bool CallPipeline::run(QDeadlineTimer deadline) {
+    if (expired_) {
+        return false;
+    }
+    if (inFlight_ == 0 && queue_.empty()) {
+        return true;
+    }
+    if (deadline.hasExpired() ||
+        !BlockingCall::permitted("accessibility calls in flight (CallPipeline::run)")) {
+        expired_ = true;
+        queue_.clear();
+        return false;
+    }
+    QEventLoop loop;
+    bool complete = false;
+    finished_ = [&] {
+        complete = true;
+        loop.quit();
+    };
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, [&] { loop.quit(); });
+    if (!deadline.isForever()) {
+        timer.start(std::chrono::milliseconds(deadline.remainingTime()));
+    }
+    loop.exec();
+    finished_ = nullptr;
+    if (!complete) {
+        expired_ = true;
+        queue_.clear();
+    }
+    return complete;
+}
+
+}  // namespace cv::atspi

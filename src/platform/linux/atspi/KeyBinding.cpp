@@ -1,0 +1,180 @@
+#include "platform/linux/atspi/KeyBinding.h"
+
+#include "platform/ModifierBits.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <xkbcommon/xkbcommon.h>
+
+namespace cv::atspi {
+
+namespace {
+
+constexpr qint64 shiftBit = MenuModifier::shift;
+constexpr qint64 optionBit = MenuModifier::option;
+constexpr qint64 controlBit = MenuModifier::control;
+constexpr qint64 noCommandBit = MenuModifier::noCommand;
+
+// Keys that type no character, by X keysym name and by Qt's portable name, in the canonical key space.
+const QHash<QString, int>& virtualKeysByName() {
+    static const QHash<QString, int> keys = [] {
+        QHash<QString, int> k = {
+            {QStringLiteral("Return"), 36},
+            {QStringLiteral("KP_Enter"), 36},
+            {QStringLiteral("Enter"), 36},
+            {QStringLiteral("Tab"), 48},
+            {QStringLiteral("ISO_Left_Tab"), 48},
+            {QStringLiteral("Backtab"), 48},
+            {QStringLiteral("space"), 49},
+            {QStringLiteral("Space"), 49},
+            {QStringLiteral(" "), 49},
+            {QStringLiteral("BackSpace"), 51},
+            {QStringLiteral("Backspace"), 51},
+            {QStringLiteral("Escape"), 53},
+            {QStringLiteral("Esc"), 53},
+            {QStringLiteral("Help"), 114},
+            {QStringLiteral("Home"), 115},
+            {QStringLiteral("KP_Home"), 115},
+            {QStringLiteral("Prior"), 116},
+            {QStringLiteral("Page_Up"), 116},
+            {QStringLiteral("KP_Prior"), 116},
+            {QStringLiteral("KP_Page_Up"), 116},
+            {QStringLiteral("PgUp"), 116},
+            {QStringLiteral("Delete"), 117},
+            {QStringLiteral("KP_Delete"), 117},
+            {QStringLiteral("Del"), 117},
+            {QStringLiteral("End"), 119},
+            {QStringLiteral("KP_End"), 119},
+            {QStringLiteral("Next"), 121},
+            {QStringLiteral("Page_Down"), 121},
+            {QStringLiteral("KP_Next"), 121},
+            {QStringLiteral("KP_Page_Down"), 121},
+            {QStringLiteral("PgDown"), 121},
+            {QStringLiteral("Left"), 123},
+            {QStringLiteral("KP_Left"), 123},
+            {QStringLiteral("Right"), 124},
+            {QStringLiteral("KP_Right"), 124},
+            {QStringLiteral("Down"), 125},
+            {QStringLiteral("KP_Down"), 125},
+            {QStringLiteral("Up"), 126},
+            {QStringLiteral("KP_Up"), 126},
+        };
+        static const int functionKeys[] = {122, 120, 99,  118, 96,  97,  98, 100,
+                                           101, 109, 103, 111, 105, 107, 113};
+        for (int i = 0; i < 15; ++i) {
+            k.insert(QStringLiteral("F%1").arg(i + 1), functionKeys[i]);
+        }
+        return k;
+    }();
+    return keys;
+}
+
+bool isOneCharacter(const QString& name) {
+    return name.size() == 1 || (name.size() == 2 && name.at(0).isHighSurrogate());
+}
+
+// The key part of a binding: a character key gives its (lower-case) character. A keysym name that is not
+// one ("-", "/", "+" as some toolkits' bridges write them) is taken as the character it is.
+std::optional<KeyBinding> keyNamed(const QString& name, qint64 modifiers, bool keysymName) {
+    if (const auto key = virtualKeysByName().constFind(name); key != virtualKeysByName().cend()) {
+        return KeyBinding{modifiers, {}, key.value()};
+    }
+    QString character;
+    if (keysymName) {
+        const xkb_keysym_t keysym = xkb_keysym_from_name(name.toUtf8().constData(), XKB_KEYSYM_NO_FLAGS);
+        const char32_t scalar = keysym == XKB_KEY_NoSymbol ? 0 : xkb_keysym_to_utf32(keysym);
+        if (scalar >= 0x20 && scalar != 0x7F) {
+            character = QString::fromUcs4(&scalar, 1);
+        }
+    }
+    if (character.isEmpty() && isOneCharacter(name) && name.at(0).unicode() > 0x20 &&
+        name.at(0).unicode() != 0x7F) {
+        character = name;
+    }
+    if (character.isEmpty()) {
+        return std::nullopt;
+    }
+    return KeyBinding{modifiers, character.toLower(), std::nullopt};
+}
+
+std::optional<KeyBinding> parseGtkAccelerator(const QString& accelerator) {
+    qint64 modifiers = noCommandBit;
+    qsizetype at = 0;
+    while (at < accelerator.size() && accelerator.at(at) == QLatin1Char('<')) {
+        const qsizetype close = accelerator.indexOf(QLatin1Char('>'), at);
+        if (close < 0) {
+            break;  // "<Control><": the key is "<" itself
+        }
+        const QString modifier = accelerator.mid(at + 1, close - at - 1).toLower();
+        if (modifier == QLatin1String("primary") || modifier == QLatin1String("control") ||
+            modifier == QLatin1String("ctrl") || modifier == QLatin1String("ctl")) {
+            modifiers &= ~noCommandBit;
+        } else if (modifier == QLatin1String("shift") || modifier == QLatin1String("shft")) {
+            modifiers |= shiftBit;
+        } else if (modifier == QLatin1String("alt") || modifier == QLatin1String("mod1")) {
+            modifiers |= optionBit;
+        } else if (modifier == QLatin1String("super") || modifier == QLatin1String("meta") ||
+                   modifier == QLatin1String("hyper") || modifier == QLatin1String("mod4")) {
+            modifiers |= controlBit;
+        }
+        at = close + 1;
+    }
+    const QString key = accelerator.mid(at);
+    return key.isEmpty() ? std::nullopt : keyNamed(key, modifiers, true);
+}
+
+std::optional<KeyBinding> parseQtSequence(const QString& sequence, const QString& title) {
+    // Only the first key of a multi-key sequence ("Ctrl+K, Ctrl+C") fits a menu shortcut's shape.
+    const QString first = sequence.section(QStringLiteral(", "), 0, 0);
+    QStringList parts = first.split(QLatin1Char('+'));
+    if (first.endsWith(QLatin1String("++")) || first == QLatin1String("+")) {  // the key is "+" itself
+        parts.removeLast();
+        parts.last() = QStringLiteral("+");
+    }
+    if (parts.isEmpty() || parts.last().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString key = parts.takeLast();
+    qint64 modifiers = noCommandBit;
+    for (const QString& modifier : parts) {
+        if (modifier == QLatin1String("Ctrl")) {
+            modifiers &= ~noCommandBit;
+        } else if (modifier == QLatin1String("Shift")) {
+            modifiers |= shiftBit;
+        } else if (modifier == QLatin1String("Alt")) {
+            modifiers |= optionBit;
+        } else if (modifier == QLatin1String("Meta")) {
+            modifiers |= controlBit;
+        } else {
+            return std::nullopt;
+        }
+    }
+    // An item without a shortcut reports its mnemonic, Alt and a letter of its title.
+    if (modifiers == (noCommandBit | optionBit) && key.size() == 1 && key.at(0).isLetterOrNumber() &&
+        title.contains(key, Qt::CaseInsensitive)) {
+        return std::nullopt;
+    }
+    return keyNamed(key, modifiers, false);
+}
+
+}  // namespace
+
+std::optional<KeyBinding> parseKeyBinding(const QString& binding, Toolkit toolkit, const QString& title) {
+    if (binding.isEmpty()) {
+        return std::nullopt;
+    }
+    // GTK's three fields; a lone accelerator (LibreOffice's inner bar) has the same shape.
+    if (binding.count(QLatin1Char(';')) >= 2) {
+        return parseGtkAccelerator(binding.section(QLatin1Char(';'), 2));
+    }
+    if (binding.startsWith(QLatin1Char('<'))) {
+        return parseGtkAccelerator(binding);
+    }
+    if (toolkit == Toolkit::Gtk) {
+        return std::nullopt;  // a bare mnemonic
+    }
+    return parseQtSequence(binding, title);
+}
+
+}  // namespace cv::atspi

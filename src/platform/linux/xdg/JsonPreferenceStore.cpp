@@ -1,0 +1,304 @@
+#include "platform/linux/xdg/JsonPreferenceStore.h"
+
+#include "platform/PreferenceValue.h"
+#include "platform/linux/xdg/AsideFile.h"
+#include "platform/linux/xdg/FileWatch.h"
+#include "platform/linux/xdg/LeftoverSaveFiles.h"
+#include "util/Logging.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <thread>
+
+namespace cv {
+
+namespace {
+
+// Every writer holds the lock only while it reads, replaces and syncs one small file (about a millisecond
+// here, see the store's tests). The store lives on the main thread, where a wait on another process must stay
+// short, so it tries for a few milliseconds at most: too short to need BlockingCall's gate. Should the lock
+// still be busy, the change stays in memory and is saved from the event loop a moment later.
+constexpr std::chrono::milliseconds lockWait{4};
+constexpr std::chrono::microseconds lockPoll{200};
+constexpr std::chrono::milliseconds retryDelay{50};
+// A lock this old belongs to a writer that hangs. QLockFile takes over the lock of a writer that no longer
+// runs (killed, crashed) at once, whatever its age.
+constexpr int staleLockMs = 2000;
+
+bool lockBriefly(QLockFile& lock) {
+    lock.setStaleLockTime(staleLockMs);
+    const QDeadlineTimer deadline(lockWait);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+            return false;
+        }
+        std::this_thread::sleep_for(lockPoll);
+    }
+    return true;
+}
+
+QString lockPath(const QString& path) {
+    return path + QStringLiteral(".lock");
+}
+
+// The value as it would read back from the file, or none when the file cannot hold it.
+std::optional<QVariant> storable(const QVariant& value) {
+    const QVariant normalized = normalizedPreferenceValue(value);
+    if (!normalized.isValid() || encodePreferenceValue(normalized).isUndefined()) {
+        return std::nullopt;
+    }
+    return normalized;
+}
+
+QStringList changedKeys(const QVariantMap& before, const QVariantMap& after) {
+    QStringList keys;
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!samePreferenceValue(before.value(it.key()), it.value())) {
+            keys.append(it.key());
+        }
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!after.contains(it.key())) {
+            keys.append(it.key());
+        }
+    }
+    return keys;
+}
+
+}  // namespace
+
+JsonPreferenceStore::JsonPreferenceStore() : JsonPreferenceStore(defaultPath()) {}
+
+JsonPreferenceStore::JsonPreferenceStore(const QString& path) : path_(path) {
+    retry_.setSingleShot(true);
+    retry_.setInterval(retryDelay);
+    connect(&retry_, &QTimer::timeout, this, [this] {
+        save();
+        show();
+    });
+    if (path_.isEmpty()) {
+        return;
+    }
+    QLockFile lock(lockPath(path_));
+    const bool locked = QFileInfo(QFileInfo(path_).absolutePath()).isDir() && lockBriefly(lock);
+    if (locked) {
+        removeLeftoverSaveFiles(path_);
+    }
+    readFile(locked);
+    values_ = disk_.values;
+}
+
+JsonPreferenceStore::~JsonPreferenceStore() {
+    save();
+    if (!pending_.isEmpty()) {
+        qCWarning(lcPreferences, "%lld preference changes were not saved to %s", qlonglong(pending_.size()),
+                  qUtf8Printable(path_));
+    }
+}
+
+QString JsonPreferenceStore::defaultPath() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty()) {
+        return {};
+    }
+    return folder + QStringLiteral("/cindervault/preferences.json");
+}
+
+void JsonPreferenceStore::followChanges() {
+    if (watch_ || path_.isEmpty()) {
+        return;
+    }
+    watch_ = std::make_unique<FileWatch>(path_);
+    connect(watch_.get(), &FileWatch::changed, this, [this] {
+        readFile(false);
+        save();  // what waited for a readable file or a writable folder
+        const QStringList keys = show();
+        if (!keys.isEmpty()) {
+            qCDebug(lcPreferences, "seen in %s: %s", qUtf8Printable(path_), qUtf8Printable(keys.join(u' ')));
+        }
+    });
+}
+
+QVariant JsonPreferenceStore::value(const QString& key) const {
+    return values_.value(key);
+}
+
+void JsonPreferenceStore::setValue(const QString& key, const QVariant& value) {
+    const std::optional<QVariant> stored = storable(value);
+    if (!stored) {
+        qCWarning(lcPreferences, "%s not stored: the preferences file cannot hold a %s", qUtf8Printable(key),
+                  value.typeName() ? value.typeName() : "missing value");
+        return;
+    }
+    // A value set supersedes every earlier change of its key still waiting to be saved.
+    pending_.removeIf([&key](const PendingChange& change) { return change.key == key; });
+    apply({key, [value = *stored](const QVariant&) { return value; }});
+}
+
+void JsonPreferenceStore::updateValue(const QString& key, const Change& change) {
+    apply({key, change});
+}
+
+void JsonPreferenceStore::apply(const PendingChange& change) {
+    pending_.append(change);
+    save();
+    show();
+}
+
+void JsonPreferenceStore::readFile(bool mayRepair) {
+    if (replaceable_ && fileStamp(path_) == seen_) {
+        return;
+    }
+    PreferenceFileRead read = readPreferenceFile(path_);
+    switch (read.outcome) {
+        case PreferenceFileRead::Outcome::Missing:
+            disk_ = {};
+            seen_.reset();
+            replaceable_ = true;
+            return;
+        case PreferenceFileRead::Outcome::Read:
+            disk_ = std::move(read.document);
+            seen_ = read.stamp;
+            replaceable_ = true;
+            return;
+        case PreferenceFileRead::Outcome::Denied:
+            // The user's file, not a broken one: never set aside nor replaced. The values last seen stay.
+            replaceable_ = false;
+            warnOnce(QStringLiteral("Preferences file %1 may not be read (%2); changes are kept for this "
+                                    "session only")
+                         .arg(path_, read.error));
+            return;
+        case PreferenceFileRead::Outcome::Malformed:
+            if (mayRepair) {
+                setAside(read.error);
+            }
+            return;
+    }
+}
+
+void JsonPreferenceStore::setAside(const QString& reason) {
+    const std::optional<QString> aside = moveAside(path_, QDateTime::currentDateTimeUtc());
+    if (aside) {
+        qCWarning(lcPreferences, "Unreadable preferences file (%s) moved to %s; starting from defaults",
+                  qUtf8Printable(reason), qUtf8Printable(*aside));
+        disk_ = {};
+        seen_.reset();
+        replaceable_ = true;
+        return;
+    }
+    replaceable_ = false;
+    warnOnce(
+        QStringLiteral("Unreadable preferences file %1 (%2) could not be moved aside; changes are kept for "
+                       "this session only")
+            .arg(path_, reason));
+}
+
+void JsonPreferenceStore::save() {
+    if (pending_.isEmpty()) {
+        return;
+    }
+    if (path_.isEmpty()) {
+        warnOnce(QStringLiteral("No configuration folder; preferences are kept for this session only"));
+        return;
+    }
+    const QString folder = QFileInfo(path_).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        warnOnce(
+            QStringLiteral("Preferences folder %1 cannot be created; changes are kept for this session only")
+                .arg(folder));
+        return;
+    }
+    QLockFile lock(lockPath(path_));
+    if (!lockBriefly(lock)) {
+        if (lock.error() == QLockFile::LockFailedError) {
+            qCDebug(lcPreferences, "preferences file busy; saving again shortly");
+            retry_.start();
+        } else {
+            warnOnce(
+                QStringLiteral("Preferences folder %1 is not writable; changes are kept for this session "
+                               "only")
+                    .arg(folder));
+        }
+        return;
+    }
+    removeLeftoverSaveFiles(path_);
+    readFile(true);
+    if (!replaceable_) {
+        return;
+    }
+    if (writeFile()) {
+        lastWarning_.clear();
+    }
+}
+
+bool JsonPreferenceStore::writeFile() {
+    PreferenceDocument next = disk_;
+    next.values = appliedChanges(disk_.values);
+    const QByteArray bytes = encodePreferenceDocument(next);
+    if (!decodePreferenceDocument(bytes)) {
+        // Cannot happen for values that passed storable(); never write what would be set aside next time.
+        qCWarning(lcPreferences, "Preference changes dropped: they make a file that does not read back");
+        pending_.clear();
+        return false;
+    }
+    // QSaveFile writes a temporary file beside the target and renames it over the target on commit, so a
+    // crash leaves either the old file or the new one (and perhaps the temporary file, which the next writer
+    // removes). Without commit() the temporary file is removed.
+    QSaveFile file(path_);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = file.write(bytes) == bytes.size() && file.commit();
+    }
+    if (!written) {
+        warnOnce(
+            QStringLiteral("Preferences file %1 cannot be written (%2); changes are kept for this session "
+                           "only")
+                .arg(path_, file.errorString()));
+        return false;
+    }
+    disk_ = std::move(next);
+    seen_ = fileStamp(path_);
+    pending_.clear();
+    return true;
+}
+
+QVariantMap JsonPreferenceStore::appliedChanges(QVariantMap values) const {
+    for (const PendingChange& pending : pending_) {
+        const QVariant result = pending.change(values.value(pending.key));
+        if (const std::optional<QVariant> stored = storable(result)) {
+            values.insert(pending.key, *stored);
+        } else if (result.isValid()) {
+            qCDebug(lcPreferences, "change of %s ignored: the file cannot hold a %s",
+                    qUtf8Printable(pending.key), result.typeName());
+        }
+    }
+    return values;
+}
+
+QStringList JsonPreferenceStore::show() {
+    QVariantMap next = appliedChanges(disk_.values);
+    const QStringList keys = changedKeys(values_, next);
+    values_ = std::move(next);
+    if (!keys.isEmpty()) {
+        Q_EMIT changed(keys);
+    }
+    return keys;
+}
+
+void JsonPreferenceStore::warnOnce(const QString& message) {
+    if (message == lastWarning_) {
+        return;
+    }
+    lastWarning_ = message;
+    qCWarning(lcPreferences).noquote() << message;
+}
+
+}  // namespace cv

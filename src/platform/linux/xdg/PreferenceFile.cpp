@@ -1,0 +1,71 @@
+#include "platform/linux/xdg/PreferenceFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace cv {
+
+namespace {
+
+FileStamp stampOf(const struct stat& status) {
+    return FileStamp{status.st_dev, status.st_ino, status.st_size,
+                     qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec};
+}
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+}  // namespace
+
+std::optional<FileStamp> fileStamp(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) {
+        return std::nullopt;
+    }
+    return stampOf(status);
+}
+
+PreferenceFileRead readPreferenceFile(const QString& path) {
+    PreferenceFileRead read;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        read.outcome = error == ENOENT || error == ENOTDIR ? PreferenceFileRead::Outcome::Missing
+                       : error == EACCES || error == EPERM ? PreferenceFileRead::Outcome::Denied
+                                                           : PreferenceFileRead::Outcome::Malformed;
+        read.error = systemError(error);
+        return read;
+    }
+    QFile file;
+    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat status {};
+    ::fstat(descriptor, &status);
+    read.stamp = stampOf(status);
+    read.outcome = PreferenceFileRead::Outcome::Malformed;
+    if (!S_ISREG(status.st_mode)) {
+        read.error = QStringLiteral("not a regular file");
+        return read;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        read.error = file.errorString();
+        return read;
+    }
+    std::optional<PreferenceDocument> document = decodePreferenceDocument(bytes);
+    if (!document) {
+        read.error = QStringLiteral("not a preference document");
+        return read;
+    }
+    read.outcome = PreferenceFileRead::Outcome::Read;
+    read.document = std::move(*document);
+    return read;
+}
+
+}  // namespace cv

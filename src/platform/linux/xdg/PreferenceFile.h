@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/linux/xdg/PreferenceJson.h"
+
+#include <QString>
+
+#include <optional>
+
+#include <sys/types.h>
+
+namespace cv {
+
+// One version of a file. Writers replace the file with a new one (a new inode); an editor that rewrites it
+// in place changes its size or change time.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of what is at `path` now; none when nothing is.
+std::optional<FileStamp> fileStamp(const QString& path);
+
+// One read of the preference file.
+struct PreferenceFileRead {
+    enum class Outcome {
+        Missing,    // no file: no values
+        Read,       // document holds what the file holds
+        Denied,     // the file is there but may not be read: it is the user's, not ours to replace
+        Malformed,  // not a preference file (not JSON, another format, a folder...)
+    };
+    Outcome outcome = Outcome::Missing;
+    PreferenceDocument document;
+    std::optional<FileStamp> stamp;  // of the version read (Read, Malformed)
+    QString error;                   // why, for Denied and Malformed
+};
+
+// Reads the file at `path`; the stamp is that of the very version read.
+PreferenceFileRead readPreferenceFile(const QString& path);
+
+}  // namespace cv

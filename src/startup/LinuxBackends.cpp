@@ -1,0 +1,53 @@
+#include "startup/LinuxBackends.h"
+
+#include "platform/linux/system/ProcessNames.h"
+
+namespace cv {
+
+QList<cli::ApplicationCandidate> LinuxBackends::readableApplications(cli::CliServices::Naming naming) {
+    const auto names = naming == cli::CliServices::Naming::AskEach ? AtspiAccessibility::Names::Read
+                                                                   : AtspiAccessibility::Names::Skip;
+    QList<cli::ApplicationCandidate> candidates;
+    for (const auto& registered : accessibility.registeredApplications(names)) {
+        cli::ApplicationCandidate candidate{
+            workspace.applicationWithProcess(registered.pid, X11Workspace::Naming::WindowsOnly)
+                .value_or(RunningApplication{registered.pid, {}, {}}),
+            processNames(registered.pid)};
+        // The window class names the application when nothing else does; it is matched either way.
+        if (candidate.app.localizedName) {
+            candidate.otherNames.append(*candidate.app.localizedName);
+        }
+        if (!registered.name.isEmpty()) {
+            candidate.app.localizedName = registered.name;
+        }
+        candidates.append(candidate);
+    }
+    return candidates;
+}
+
+RunningApplication LinuxBackends::namedApplication(pid_t pid) {
+    if (std::optional<RunningApplication> app = workspace.applicationWithProcess(pid)) {
+        return *app;
+    }
+    // No window of its own on this display: the bus names it, else its process does.
+    const QStringList processes = processNames(pid);
+    std::optional<QString> name = accessibility.applicationName(pid);
+    return RunningApplication{
+        pid, name ? name : (processes.isEmpty() ? std::nullopt : std::optional(processes.first())),
+        std::nullopt};
+}
+
+QString LinuxBackends::unavailableReason() {
+    switch (accessibility.busState()) {
+        case AtspiAccessibility::BusState::Unreachable:
+            return QStringLiteral("the accessibility bus is not available");
+        case AtspiAccessibility::BusState::NoApplications:
+            return QStringLiteral(
+                "no application is registered on the accessibility bus, and accessibility support is off");
+        case AtspiAccessibility::BusState::Ready:
+            break;
+    }
+    return QStringLiteral("the accessibility bus is not usable");
+}
+
+}  // namespace cv

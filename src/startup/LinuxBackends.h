@@ -1,0 +1,41 @@
+#pragma once
+
+#include "cli/CliServices.h"
+#include "menu/AccessibilityService.h"
+#include "platform/linux/atspi/AtspiAccessibility.h"
+#include "platform/linux/xdg/JsonPreferenceStore.h"
+#include "platform/linux/x11/X11Workspace.h"
+#include "platform/qt/SystemClock.h"
+#include "search/UsageTracker.h"
+#include "settings/Preferences.h"
+
+namespace cv {
+
+// What both entry points read menus with on Linux: the accessibility bus, the X11 workspace (naming
+// applications as the bus names them, else by their windows), the user's preferences and usage history.
+// Main thread.
+struct LinuxBackends {
+    AtspiAccessibility accessibility;
+    X11Workspace workspace;
+    SystemClock clock;
+    JsonPreferenceStore store;
+    Preferences preferences{store};
+    UsageTracker usage{preferences};
+    AccessibilityService menus{accessibility, workspace, clock};
+
+    LinuxBackends() {
+        workspace.setNameForPid([this](pid_t pid) { return accessibility.applicationName(pid); });
+    }
+    LinuxBackends(const LinuxBackends&) = delete;
+    LinuxBackends& operator=(const LinuxBackends&) = delete;
+
+    // The applications registered on the accessibility bus, named by their windows and processes, and by
+    // what they registered with when `naming` asks each. Blocks: not on the main thread.
+    QList<cli::ApplicationCandidate> readableApplications(cli::CliServices::Naming naming);
+    // The application of `pid`, named as the bus names it (asking it alone), else by its windows.
+    RunningApplication namedApplication(pid_t pid);
+    // Why the accessibility bus cannot be used. Blocks: not on the main thread.
+    QString unavailableReason();
+};
+
+}  // namespace cv

@@ -1,0 +1,78 @@
+#include "startup/ResidentProgram.h"
+
+#include "startup/LinuxBackends.h"
+
+#include "app/AppDelegate.h"
+#include "app/SingleInstance.h"
+#include "hotkey/HotkeyService.h"
+#include "platform/linux/xdg/InstanceName.h"
+#include "platform/linux/system/LinuxSystemInfo.h"
+#include "platform/linux/system/TerminationSignals.h"
+#include "platform/linux/x11/X11KeyEventSource.h"
+#include "platform/linux/x11/X11WindowSystem.h"
+#include "platform/qt/NetworkHttpClient.h"
+#include "telemetry/BuildAnalyticsConfig.h"
+#include "telemetry/NullCrashReporting.h"
+
+#include "util/Logging.h"
+#include "util/Threads.h"
+
+#include <QApplication>
+
+#include <unistd.h>
+
+namespace cv {
+
+int runResidentProgram(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // the program lives on without windows
+    TerminationSignals termination;                  // stopped from outside, it still quits in order
+
+    SingleInstance instance(residentInstanceName());
+    if (instance.start() == SingleInstance::Role::Secondary) {
+        // The running one is told from the event loop; this start ends once that is over.
+        QObject::connect(&instance, &SingleInstance::contactEnded, &application, &QCoreApplication::quit);
+        QApplication::exec();
+        return 0;
+    }
+
+    LinuxBackends backends;
+    backends.store.followChanges();  // the command line and other instances write the same preferences
+    AtspiAccessibility& accessibility = backends.accessibility;
+    X11Workspace& workspace = backends.workspace;
+    SystemClock& clock = backends.clock;
+    Preferences& preferences = backends.preferences;
+    UsageTracker& usage = backends.usage;
+    AccessibilityService& menus = backends.menus;
+    X11WindowSystem windowSystem;
+    X11KeyEventSource keyboard;
+    NetworkHttpClient http;
+    LinuxSystemInfo system;
+    NullCrashReporting crash;
+    AnalyticsService analytics(preferences, clock, http, system, crash, analyticsConfigFromBuildSettings());
+    MenuItemRunner runner(accessibility, usage, clock);
+    HotkeyService hotkey(preferences, keyboard, accessibility, clock);
+
+    AppDelegate delegate({preferences, accessibility, workspace, windowSystem, clock, menus, hotkey,
+                          analytics, usage, runner, NotificationCenter::defaultCenter(),
+                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt}});
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    // A second start while running: the reopen handling of the status item goes here.
+    // The launch needs to know whether the accessibility bus is usable; the main thread does not wait on the
+    // bus, so the first answer is fetched in the background and the launch runs when it is there.
+    QPointer<AppDelegate> launching(&delegate);
+    runInBackground([launching, &accessibility] {
+        accessibility.isProcessTrusted();
+        runOnMainThread(launching, [launching] {
+            launching->applicationDidFinishLaunching();
+            qCInfo(lcApp, "ready");
+        });
+    });
+
+    const int code = QApplication::exec();
+    backgroundPool().waitForDone();
+    return code;
+}
+
+}  // namespace cv
