@@ -1,7 +1,7 @@
 // Per-event cost of the session keyboard watch: a raw XInput key event turned into a KeyEvent (keymap
 // look-up, key-state tracking, modifier word), and the auto-repeat bookkeeping each press and release adds.
-#include "platform/linux/X11AutoRepeat.h"
-#include "platform/linux/X11KeyTracker.h"
+#include "platform/linux/x11/X11AutoRepeat.h"
+#include "platform/linux/x11/X11KeyTracker.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // walk (one call at a time, each attribute when the walk asks) over the same bus, in the same run.
 // Run inside a desktop session, e.g.: scripts/headless-session build/release/bench/bench_menu_read
 #include "menu/AccessibilityService.h"
-#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/qt/SystemClock.h"
 
 #include <benchmark/benchmark.h>

@@ -7,8 +7,8 @@
 // Run inside a desktop session: scripts/headless-session build/release/bench/bench_panel_open
 // Environment: CINDERVAULT_BENCH_APP (default geany), CINDERVAULT_BENCH_OPENINGS (default 10).
 #include "menu/AccessibilityService.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/X11Workspace.h"
+#include "platform/linux/atspi/AtspiAccessibility.h"
+#include "platform/linux/x11/X11Workspace.h"
 #include "platform/qt/SystemClock.h"
 
 #include <QCoreApplication>
