@@ -5,7 +5,9 @@
 #include "platform/linux/atspi/AtspiBus.h"
 #include "platform/linux/x11/X11Probe.h"
 
-namespace cv::cli {
+namespace cv {
+
+using cli::ExitCode;
 
 namespace {
 
@@ -18,7 +20,7 @@ void report(QTextStream& out, bool ok, const QString& what, const QString& fix =
 
 }  // namespace
 
-int Doctor::run(QTextStream& out) {
+int Doctor::run(QTextStream& out, AtspiAccessibility& accessibility) {
     out << "Display and keyboard\n";
     const X11Facts x11 = probeX11();
     report(out, !x11.display.isEmpty(), QStringLiteral("DISPLAY is set (%1)").arg(x11.display),
@@ -50,7 +52,6 @@ int Doctor::run(QTextStream& out) {
                 "turn on accessibility in the desktop settings, or run gsettings set "
                 "org.gnome.desktop.interface toolkit-accessibility true; applications started "
                 "before need a restart to be seen (Qt ones also with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)"));
-        AtspiAccessibility accessibility;
         const QList<AtspiAccessibility::RegisteredApplication> applications =
             accessibility.registeredApplications();
         readable = !applications.isEmpty() && accessibility.isProcessTrusted();
@@ -67,4 +68,4 @@ int Doctor::run(QTextStream& out) {
     return readable ? ExitCode::success : ExitCode::accessibilityUnavailable;
 }
 
-}  // namespace cv::cli
+}  // namespace cv

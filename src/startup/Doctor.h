@@ -2,13 +2,15 @@
 
 #include <QTextStream>
 
-namespace cv::cli {
+namespace cv {
+
+class AtspiAccessibility;
 
 class Doctor {
 public:
     // Checks each thing the program needs from the desktop and prints it with the way to fix what is
     // missing. Returns 0 when menus can be read, 2 otherwise. Blocks (a worker thread).
-    static int run(QTextStream& out);
+    static int run(QTextStream& out, AtspiAccessibility& accessibility);
 };
 
-}  // namespace cv::cli
+}  // namespace cv

@@ -3,17 +3,21 @@
 #include "cli/CliServices.h"
 #include "menu/AccessibilityService.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
-#include "platform/linux/xdg/JsonPreferenceStore.h"
+#include "platform/linux/system/LinuxSystemInfo.h"
+#include "platform/linux/x11/X11KeyEventSource.h"
+#include "platform/linux/x11/X11WindowSystem.h"
 #include "platform/linux/x11/X11Workspace.h"
+#include "platform/linux/xdg/JsonPreferenceStore.h"
+#include "platform/qt/NetworkHttpClient.h"
 #include "platform/qt/SystemClock.h"
 #include "search/UsageTracker.h"
 #include "settings/Preferences.h"
 
 namespace cv {
 
-// What both entry points read menus with on Linux: the accessibility bus, the X11 workspace (naming
-// applications as the bus names them, else by their windows), the user's preferences and usage history.
-// Main thread.
+// The one place that builds the Linux objects. What both entry points read menus with: the accessibility bus,
+// the X11 workspace (naming applications as the bus names them, else by their windows), the user's
+// preferences and usage history. Main thread.
 struct LinuxBackends {
     AtspiAccessibility accessibility;
     X11Workspace workspace;
@@ -36,6 +40,14 @@ struct LinuxBackends {
     RunningApplication namedApplication(pid_t pid);
     // Why the accessibility bus cannot be used. Blocks: not on the main thread.
     QString unavailableReason();
+};
+
+// What the resident program needs besides: the windows, the keyboard watch, HTTP, the system's facts.
+struct ResidentBackends : LinuxBackends {
+    X11WindowSystem windowSystem;
+    X11KeyEventSource keyboard;
+    NetworkHttpClient http;
+    LinuxSystemInfo system;
 };
 
 }  // namespace cv

@@ -5,12 +5,8 @@
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "hotkey/HotkeyService.h"
-#include "platform/linux/xdg/InstanceName.h"
-#include "platform/linux/system/LinuxSystemInfo.h"
 #include "platform/linux/system/TerminationSignals.h"
-#include "platform/linux/x11/X11KeyEventSource.h"
-#include "platform/linux/x11/X11WindowSystem.h"
-#include "platform/qt/NetworkHttpClient.h"
+#include "platform/linux/xdg/InstanceName.h"
 #include "telemetry/BuildAnalyticsConfig.h"
 #include "telemetry/NullCrashReporting.h"
 
@@ -36,7 +32,7 @@ int runResidentProgram(int argc, char* argv[]) {
         return 0;
     }
 
-    LinuxBackends backends;
+    ResidentBackends backends;
     backends.store.followChanges();  // the command line and other instances write the same preferences
     AtspiAccessibility& accessibility = backends.accessibility;
     X11Workspace& workspace = backends.workspace;
@@ -44,12 +40,11 @@ int runResidentProgram(int argc, char* argv[]) {
     Preferences& preferences = backends.preferences;
     UsageTracker& usage = backends.usage;
     AccessibilityService& menus = backends.menus;
-    X11WindowSystem windowSystem;
-    X11KeyEventSource keyboard;
-    NetworkHttpClient http;
-    LinuxSystemInfo system;
+    X11WindowSystem& windowSystem = backends.windowSystem;
+    X11KeyEventSource& keyboard = backends.keyboard;
     NullCrashReporting crash;
-    AnalyticsService analytics(preferences, clock, http, system, crash, analyticsConfigFromBuildSettings());
+    AnalyticsService analytics(preferences, clock, backends.http, backends.system, crash,
+                               analyticsConfigFromBuildSettings());
     MenuItemRunner runner(accessibility, usage, clock);
     HotkeyService hotkey(preferences, keyboard, accessibility, clock);
 

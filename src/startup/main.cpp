@@ -1,9 +1,9 @@
 // The cindervault program: with a command, the command line; without one, the resident program.
-#include "startup/LinuxBackends.h"
-#include "startup/ResidentProgram.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "startup/Doctor.h"
+#include "startup/LinuxBackends.h"
+#include "startup/ResidentProgram.h"
 #include "util/Threads.h"
 
 #include <QCoreApplication>
@@ -61,17 +61,18 @@ int main(int argc, char* argv[]) {
         case cli::Command::Version:
             out << "cindervault " << QCoreApplication::applicationVersion() << '\n';
             return cli::ExitCode::success;
-        case cli::Command::Doctor:
-            return runOffMainThread(application, [&out] {
-                const int code = cli::Doctor::run(out);
-                out.flush();
-                return code;
-            });
         default:
             break;
     }
 
     LinuxBackends backends;
+    if (options.command == cli::Command::Doctor) {
+        return runOffMainThread(application, [&out, &backends] {
+            const int code = Doctor::run(out, backends.accessibility);
+            out.flush();
+            return code;
+        });
+    }
     cli::CliServices services{
         backends.accessibility,
         backends.workspace,
