@@ -10,6 +10,7 @@
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "platform/qt/SystemClock.h"
+#include "support/ObservedProgram.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -45,37 +46,6 @@ bool waitUntil(const std::function<bool()>& condition, int seconds = 20) {
     }
     return true;
 }
-
-// The resident program's standard error, line by line.
-class LogLines {
-public:
-    explicit LogLines(QProcess& process) : process_(process) {}
-    QRegularExpressionMatch waitFor(const QRegularExpression& pattern, qsizetype from) {
-        QRegularExpressionMatch found;
-        waitUntil([&] {
-            buffer_ += process_.readAllStandardError();
-            qsizetype end;
-            while ((end = buffer_.indexOf('\n')) >= 0) {
-                lines_.append(QString::fromUtf8(buffer_.left(end)));
-                buffer_.remove(0, end + 1);
-            }
-            for (qsizetype i = from; i < lines_.size(); ++i) {
-                if (const auto match = pattern.match(lines_[i]); match.hasMatch()) {
-                    found = match;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-    qsizetype count() const { return lines_.size(); }
-
-private:
-    QProcess& process_;
-    QByteArray buffer_;
-    QStringList lines_;
-};
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -131,13 +101,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    QProcess resident;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("cindervault.panel.debug=true"));
-    resident.setProcessEnvironment(environment);
-    resident.start(cli, QStringList{});
-    LogLines log(resident);
-    if (!log.waitFor(QRegularExpression(QStringLiteral("cindervault.app: ready")), 0).hasMatch()) {
+    testing::ObservedProgram resident(cli, environment);
+    if (!resident.waitToSay(QStringLiteral("cindervault.app: ready"))) {
         std::fprintf(stderr, "bench_panel_open: the resident program did not start\n");
         return 1;
     }
@@ -145,10 +112,10 @@ int main(int argc, char** argv) {
     const QRegularExpression listed(
         QStringLiteral("list painted: ([1-9][0-9]*) rows for \"\" at ([0-9]+) ms"));
     const auto open = [&]() -> double {
-        const qsizetype before = log.count();
+        const qsizetype before = resident.lineCount();
         shell(QStringLiteral("xdotool key --delay 60 Control_L Control_L"));
-        const auto gesture = log.waitFor(gestured, before);
-        const auto list = log.waitFor(listed, before);
+        const auto gesture = resident.waitForLine(gestured, before);
+        const auto list = resident.waitForLine(listed, before);
         shell(QStringLiteral("xdotool key Escape"));
         waitUntil([&] {
             return shell(QStringLiteral("xdotool getactivewindow getwindowpid")) == QString::number(pid);
@@ -165,8 +132,8 @@ int main(int argc, char** argv) {
         fresh.push_back(open());
         cached.push_back(open());  // at once again: from the cache
     }
-    resident.terminate();
-    resident.waitForFinished(5000);
+    resident.process().terminate();
+    resident.process().waitForFinished(5000);
     target.terminate();
     target.waitForFinished(3000);
 

@@ -5,6 +5,7 @@
 #include "settings/PreferenceKeys.h"
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"
+#include "support/ObservedProgram.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -41,59 +42,18 @@ bool panelShown(pid_t resident) {
     return !run(QStringLiteral("xdotool search --onlyvisible --pid %1 2>/dev/null").arg(resident)).isEmpty();
 }
 
-// The resident program, with what it logs on standard error kept line by line (and passed on).
-class Resident {
+// The resident program, with what it logs kept: the panel's times among it.
+class Resident : public ObservedProgram {
 public:
-    Resident() {
+    Resident() : ObservedProgram(QStringLiteral(CINDERVAULT_CLI_PATH), environment()) {}
+
+private:
+    static QProcessEnvironment environment() {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                            QStringLiteral("cindervault.panel.debug=true"));
-        process_.setProcessEnvironment(environment);
-        QObject::connect(&process_, &QProcess::readyReadStandardError, [this] { takeLines(); });
-        process_.start(QStringLiteral(CINDERVAULT_CLI_PATH), QStringList{});
-        process_.waitForStarted(5000);
+        return environment;
     }
-    ~Resident() {
-        if (process_.state() != QProcess::NotRunning) {
-            ::kill(pid(), SIGCONT);
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-
-    pid_t pid() const { return pid_t(process_.processId()); }
-    QProcess& process() { return process_; }
-
-    // Waits for a line matching `pattern` logged after line `from`; its match, or an invalid one.
-    QRegularExpressionMatch waitForLine(const QRegularExpression& pattern, qsizetype from = 0) {
-        QRegularExpressionMatch found;
-        LaunchedApplication::waitFor([&] {
-            for (qsizetype i = from; i < lines_.size(); ++i) {
-                if (const QRegularExpressionMatch match = pattern.match(lines_[i]); match.hasMatch()) {
-                    found = match;
-                    return true;
-                }
-            }
-            return false;
-        });
-        return found;
-    }
-    qsizetype lineCount() const { return lines_.size(); }
-
-private:
-    void takeLines() {
-        buffer_ += process_.readAllStandardError();
-        qsizetype end;
-        while ((end = buffer_.indexOf('\n')) >= 0) {
-            lines_.append(QString::fromUtf8(buffer_.left(end)));
-            fprintf(stderr, "[resident] %s\n", buffer_.left(end).constData());
-            buffer_.remove(0, end + 1);
-        }
-    }
-
-    QProcess process_;
-    QByteArray buffer_;
-    QStringList lines_;
 };
 
 }  // namespace

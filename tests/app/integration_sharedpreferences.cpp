@@ -5,6 +5,7 @@
 #include "settings/PreferenceKeys.h"
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"
+#include "support/ObservedProgram.h"
 
 #include <QFile>
 #include <QProcess>
@@ -50,40 +51,6 @@ qint64 storedRuns() {
     }
     return 0;
 }
-
-// A program whose standard error is kept, line by line, to wait for what it says (and echoed for the log).
-class ObservedProgram {
-public:
-    ObservedProgram(const QString& program, const QProcessEnvironment& environment) {
-        process_.setProcessEnvironment(environment);
-        QObject::connect(&process_, &QProcess::readyReadStandardError, [this] {
-            const QByteArray text = process_.readAllStandardError();
-            std::fputs(text.constData(), stderr);
-            said_ += QString::fromUtf8(text);
-        });
-        process_.start(program, QStringList{});
-        process_.waitForStarted(5000);
-    }
-    ~ObservedProgram() {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) {
-            process_.kill();
-            process_.waitForFinished(3000);
-        }
-    }
-    ObservedProgram(const ObservedProgram&) = delete;
-    ObservedProgram& operator=(const ObservedProgram&) = delete;
-
-    bool waitToSay(const QString& text) {
-        return LaunchedApplication::waitFor([&] { return said_.contains(text); }, std::chrono::seconds(15));
-    }
-    bool isRunning() const { return process_.state() == QProcess::Running; }
-    qint64 pid() const { return process_.processId(); }
-
-private:
-    QProcess process_;
-    QString said_;
-};
 
 }  // namespace
 
