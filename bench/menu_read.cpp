@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <memory>
+#include <thread>
 
 using namespace cv;
 
@@ -59,10 +60,9 @@ void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, pid_t
     state.counters["items"] = double(items);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+// Everything that reaches the accessibility bus runs off the main thread, which may not wait on another
+// process.
+void run(int argc, char** argv) {
     AtspiAccessibility accessibility;
     std::vector<std::unique_ptr<QProcess>> processes;
     struct Target {
@@ -105,5 +105,13 @@ int main(int argc, char** argv) {
         process->terminate();
         process->waitForFinished(3000);
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    std::thread worker(run, argc, argv);
+    worker.join();
     return 0;
 }
