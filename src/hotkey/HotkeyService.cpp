@@ -2,6 +2,7 @@
 
 #include "menu/ShortcutText.h"
 #include "settings/PreferenceKeys.h"
+#include "util/Logging.h"
 
 #include <QPointer>
 
@@ -64,6 +65,16 @@ void HotkeyService::setSecureInputActive(bool active) {
     }
 }
 
+void HotkeyService::suspendActivation(bool suspend) {
+    if (!suspend && suspensions_ == 0) {
+        qCWarning(lcHotkey, "activation released more often than it was held");
+        return;
+    }
+    suspensions_ += suspend ? 1 : -1;
+    lastTapTime_.reset();
+    keyIsDown_ = false;
+}
+
 void HotkeyService::setActive(bool active) {
     if (active != isActive_) {
         isActive_ = active;
@@ -73,6 +84,9 @@ void HotkeyService::setActive(bool active) {
 
 // Runs for every key event of the session: no allocation, no blocking.
 void HotkeyService::handleEvent(const KeyEvent& event) {
+    if (suspensions_ > 0) {
+        return;
+    }
     if (mode_ == HotkeyMode::customShortcut) {
         if (event.type == KeyEvent::Type::KeyDown) {
             handleKeyDown(event);
@@ -122,7 +136,7 @@ void HotkeyService::fireActivation() {
     QMetaObject::invokeMethod(
         this,
         [self = QPointer<HotkeyService>(this)] {
-            if (self && self->onActivate) {
+            if (self && self->onActivate && !self->isActivationSuspended()) {
                 self->onActivate();
             }
         },

@@ -45,6 +45,12 @@ public:
     void setSecureInputActive(bool active);
     bool isPermissionPollRunning() const { return pollGeneration_ != 0; }
 
+    // Holds activations while a window takes a shortcut from the keyboard (the shortcut recorder): neither
+    // the gesture nor the custom shortcut fires, and an activation already on its way is dropped. Holds
+    // nest: activations resume once every hold is released. Holding and releasing forget a half-made tap.
+    void suspendActivation(bool suspend);
+    bool isActivationSuspended() const { return suspensions_ > 0; }
+
 Q_SIGNALS:
     void isActiveChanged(bool active);
     void isSecureInputActiveChanged(bool active);
@@ -75,6 +81,7 @@ private:
     // Non-zero while the poll runs; a new value cancels the ticks scheduled under the old one.
     quint64 pollGeneration_ = 0;
     quint64 nextGeneration_ = 1;
+    int suspensions_ = 0;
 };
 
 }  // namespace cv

@@ -43,7 +43,8 @@ struct Harness {
 };
 
 // Runs a script of keyboard events: "t flags" or "t key:CODE flags" steps separated by ";", where t is in
-// seconds and flags are modifier names joined by "+" ("cmd+shift"), "-" for none.
+// seconds and flags are modifier names joined by "+" ("cmd+shift"), "-" for none; "t hold" and "t release"
+// hold and release activations.
 void play(Harness& h, const QString& script) {
     double now = 0;
     for (const QString& step : script.split(';', Qt::SkipEmptyParts)) {
@@ -51,6 +52,10 @@ void play(Harness& h, const QString& script) {
         const double at = parts[0].toDouble();
         h.clock.advance(std::chrono::milliseconds(qRound64(at * 1000) - qRound64(now * 1000)));
         now = at;
+        if (parts[1] == "hold" || parts[1] == "release") {
+            h.service->suspendActivation(parts[1] == "hold");
+            continue;
+        }
         quint64 flags = 0;
         for (const QString& name : parts.last().split('+')) {
             flags |= name == "cmd"     ? cmd
@@ -142,6 +147,46 @@ private Q_SLOTS:
         Harness h;
         h.preferences.writeObject(PreferenceKeys::hotkeyMode, QStringLiteral("customShortcut"));
         CustomShortcut{keyK, cmd | shift | caps}.save(h.preferences);
+        QVERIFY(h.make().startMonitoring());
+        play(h, script);
+        QCOMPARE(h.activationsAfterEvents(), activations);
+    }
+
+    void heldActivation_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("activations");
+        // The stored shortcut is Command-Shift-K in both modes.
+        QTest::newRow("shortcut while held") << "customShortcut"
+                                             << "0 hold; 0.1 key:40 cmd+shift; 0.2 release" << 0;
+        QTest::newRow("shortcut after release") << "customShortcut"
+                                                << "0 hold; 0.1 release; 0.2 key:40 cmd+shift" << 1;
+        QTest::newRow("double tap while held") << "doubleTapCommand"
+                                               << "0 hold; 0 cmd; 0.05 -; 0.1 cmd; 0.15 -" << 0;
+        QTest::newRow("a first tap before the hold is forgotten")
+            << "doubleTapCommand"
+            << "0 cmd; 0.05 -; 0.06 hold; 0.07 release; 0.1 cmd; 0.15 -" << 0;
+        QTest::newRow("a press held across the release does not count")
+            << "doubleTapCommand"
+            << "0 cmd; 0.05 -; 0.1 hold; 0.1 cmd; 0.12 release; 0.15 -" << 0;
+        QTest::newRow("an activation on its way is dropped")
+            << "doubleTapCommand"
+            << "0 cmd; 0.05 -; 0.1 cmd; 0.15 -; 0.16 hold" << 0;
+        QTest::newRow("holds nest") << "customShortcut"
+                                    << "0 hold; 0 hold; 0.1 release; 0.2 key:40 cmd+shift; 0.3 release; "
+                                       "0.4 key:40 cmd+shift"
+                                    << 1;
+        QTest::newRow("a release without a hold leaves the next hold whole")
+            << "customShortcut"
+            << "0 release; 0 hold; 0.1 key:40 cmd+shift" << 0;
+    }
+    void heldActivation() {
+        QFETCH(QString, mode);
+        QFETCH(QString, script);
+        QFETCH(int, activations);
+        Harness h;
+        h.preferences.writeObject(PreferenceKeys::hotkeyMode, mode);
+        CustomShortcut{keyK, cmd | shift}.save(h.preferences);
         QVERIFY(h.make().startMonitoring());
         play(h, script);
         QCOMPARE(h.activationsAfterEvents(), activations);
