@@ -309,7 +309,10 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
                                mode_ == ReadMode::Pipelined);
     const QDeadlineTimer deadline =
         sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline);
-    std::shared_ptr<const MenuTree> tree = reader.read(ref, deadline);
+    // The probe's answer is the toolkit: the read does not ask again.
+    const std::optional<QString> toolkitName = replyValue<QString>(probe);
+    std::shared_ptr<const MenuTree> tree =
+        reader.read(ref, toolkitName ? toolkitNamed(*toolkitName) : Toolkit::Other, deadline);
     if (!tree) {
         if (deadline.hasExpired()) {
             qCWarning(lcAccessibility, "%s did not show its menu bar in time", qUtf8Printable(ref.service));

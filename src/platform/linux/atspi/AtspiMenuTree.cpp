@@ -1,6 +1,7 @@
 #include "platform/linux/atspi/AtspiMenuTree.h"
 
 #include "platform/linux/atspi/AtspiMessages.h"
+#include "platform/linux/atspi/MenuTreeRead.h"
 #include "util/Logging.h"
 
 #include <QDBusArgument>
@@ -28,20 +29,6 @@ bool mayHoldMenuBar(quint32 role) {
             return false;
         default:
             return true;
-    }
-}
-
-// Whether the toolkit hides an object from its user. Only GTK keeps VISIBLE up to date for closed menus (Qt
-// marks nothing visible until a menu opens); an object whose states are unknown is kept.
-bool hiddenByToolkit(Toolkit toolkit, const std::optional<QList<quint32>>& states) {
-    return toolkit == Toolkit::Gtk && states && !hasState(*states, State::visible);
-}
-
-void dropHiddenItems(MenuTree& tree) {
-    for (MenuNode& node : tree.nodes) {
-        std::erase_if(node.children, [&tree](int child) {
-            return hiddenByToolkit(tree.toolkit, tree.nodes[size_t(child)].states);
-        });
     }
 }
 
@@ -74,14 +61,8 @@ Toolkit toolkitNamed(const QString& toolkitName) {
 }
 
 std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& application,
-                                                          QDeadlineTimer deadline, Toolkit* toolkit) {
+                                                          QDeadlineTimer deadline) {
     CallPipeline pipeline(connection_, limits_);
-    pipeline.call(propertyCall(application, applicationInterface, QStringLiteral("ToolkitName")),
-                  [toolkit](const QDBusMessage& reply) {
-                      if (const auto name = replyValue<QString>(reply)) {
-                          *toolkit = toolkitNamed(*name);
-                      }
-                  });
     // One round trip a level: the roles and children of every object of the level at once.
     struct Probe {
         ObjectRef ref;
@@ -255,151 +236,9 @@ std::vector<bool> AtspiMenuTreeReader::shownMenuBars(
     return shown;
 }
 
-std::optional<Toolkit> AtspiMenuTreeReader::readToolkit(const ObjectRef& application,
-                                                        QDeadlineTimer deadline) {
-    CallPipeline pipeline(connection_, limits_);
-    std::optional<Toolkit> toolkit;
-    pipeline.call(propertyCall(application, applicationInterface, QStringLiteral("ToolkitName")),
-                  [&toolkit](const QDBusMessage& reply) {
-                      if (const auto name = replyValue<QString>(reply)) {
-                          toolkit = toolkitNamed(*name);
-                      }
-                  });
-    pipeline.run(deadline);
-    return toolkit;
-}
-
-std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application, QDeadlineTimer deadline) {
-    auto tree = std::make_shared<MenuTree>();
-    // Only GTK is asked for its cache: other toolkits are not known to take unfamiliar calls well.
-    std::optional<ObjectCache> cache;
-    std::optional<ObjectRef> menuBar;
-    if (useCache_ && readToolkit(application, deadline) == Toolkit::Gtk) {
-        tree->toolkit = Toolkit::Gtk;
-        cache = readObjectCache(application, deadline);
-        menuBar = cache ? menuBarOf(*cache, deadline) : std::nullopt;
-    }
-    if (!menuBar) {
-        menuBar = findMenuBar(application, deadline, &tree->toolkit);
-    }
-    if (!menuBar) {
-        return nullptr;
-    }
-    CallPipeline pipeline(connection_, limits_);
-    QHash<QByteArray, int> indexOf;
-    std::vector<int> depthOf;
-    std::vector<MenuNode>& nodes = tree->nodes;
-
-    const auto readKeyBinding = [&](int index) {
-        const ObjectRef& ref = nodes[size_t(index)].ref;
-        pipeline.call(CallPipeline::methodCall(ref.service, ref.path.path(), actionInterface,
-                                               QStringLiteral("GetKeyBinding"), {0}),
-                      [&, index](const QDBusMessage& reply) {
-                          nodes[size_t(index)].keyBindingText =
-                              replyValue<QString>(reply).value_or(QString());
-                      });
-    };
-    std::function<void(int)> readNode;
-    const std::function<void(int)> readChildren = [&](int index) {
-        const ObjectRef& ref = nodes[size_t(index)].ref;
-        pipeline.call(accessibleCall(ref, QStringLiteral("GetChildren")), [&,
-                                                                           index](const QDBusMessage& reply) {
-            const QList<ObjectRef> children =
-                replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
-            nodes[size_t(index)].childrenRead = isReply(reply);
-            const int depth = depthOf[size_t(index)] + 1;
-            if (depth > maximumDepth) {
-                return;
-            }
-            for (const ObjectRef& child : children) {
-                if (child.isNull()) {
-                    continue;
-                }
-                const QByteArray identity = child.identity();
-                if (const auto known = indexOf.constFind(identity); known != indexOf.cend()) {
-                    nodes[size_t(index)].children.push_back(known.value());  // the walk refuses the repeat
-                    continue;
-                }
-                if (int(nodes.size()) >= maximumNodes) {
-                    return;
-                }
-                const int childIndex = int(nodes.size());
-                nodes.push_back(MenuNode{child, {}, {}, {}, {}, {}, false, {}});
-                depthOf.push_back(depth);
-                indexOf.insert(identity, childIndex);
-                nodes[size_t(index)].children.push_back(childIndex);
-                readNode(childIndex);
-            }
-        });
-    };
-    // Role, name, states and key binding, and the children, all at once. (Properties.GetAll would answer name
-    // and child count in one call and spare the children call of a leaf, but it crashes Qt 6.4 applications.)
-    const auto readDetails = [&](int index) {
-        const ObjectRef& ref = nodes[size_t(index)].ref;
-        pipeline.call(accessibleCall(ref, QStringLiteral("GetRole")), [&, index](const QDBusMessage& reply) {
-            nodes[size_t(index)].role = replyValue<quint32>(reply);
-        });
-        pipeline.call(propertyCall(ref, accessibleInterface, QStringLiteral("Name")),
-                      [&, index](const QDBusMessage& reply) {
-                          if (const auto name = replyValue<QString>(reply)) {
-                              nodes[size_t(index)].name = name->trimmed();
-                          }
-                      });
-        pipeline.call(accessibleCall(ref, QStringLiteral("GetState")), [&, index](const QDBusMessage& reply) {
-            nodes[size_t(index)].states = replyValue<QList<quint32>>(reply);
-        });
-        readKeyBinding(index);
-        readChildren(index);
-    };
-    // Takes what the toolkit's cache knows of an object; false when it knows nothing of it.
-    const auto takeFromCache = [&](int index) {
-        if (!cache) {
-            return false;
-        }
-        const auto cached = cache->constFind(nodes[size_t(index)].ref.identity());
-        if (cached == cache->cend()) {
-            return false;
-        }
-        MenuNode& node = nodes[size_t(index)];
-        node.role = cached->role;
-        node.name = cached->name;
-        node.states = cached->states;
-        if (hiddenByToolkit(tree->toolkit, node.states)) {
-            node.childrenRead = true;  // dropped once read: nothing more to ask
-            return true;
-        }
-        if (roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
-            readKeyBinding(index);
-        }
-        if (cached->hasChildren) {
-            readChildren(index);
-        } else {
-            node.childrenRead = true;
-        }
-        return true;
-    };
-
-    // Every object's reads go out together; its children's go out as soon as its children are known. What the
-    // toolkit's cache holds is not asked again: then only the order of children and key bindings are read.
-    readNode = [&](int index) {
-        if (index == 0) {
-            readChildren(index);
-        } else if (!takeFromCache(index)) {
-            readDetails(index);
-        }
-    };
-
-    nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}});
-    depthOf.push_back(0);
-    indexOf.insert(menuBar->identity(), 0);
-    readNode(0);
-    pipeline.run(deadline);  // what is unread by the deadline stays unread
-
-    dropHiddenItems(*tree);
-    for (MenuNode& node : nodes) {
-        node.binding = parseKeyBinding(node.keyBindingText, tree->toolkit, node.name.value_or(QString()));
-    }
-    return tree;
+std::shared_ptr<MenuTree> AtspiMenuTreeReader::read(const ObjectRef& application, Toolkit toolkit,
+                                                    QDeadlineTimer deadline) {
+    return MenuTreeRead(*this, toolkit, deadline).run(application);
 }
 
 }  // namespace cv::atspi

@@ -50,16 +50,17 @@ public:
     AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true)
         : connection_(connection), limits_(limits), useCache_(useCache) {}
 
-    // None when the application has no menu bar or does not answer in time.
-    std::shared_ptr<MenuTree> read(const ObjectRef& application, QDeadlineTimer deadline);
+    // None when the application has no menu bar or does not answer in time. `toolkit` is the application's,
+    // as its ToolkitName already said (Other when it said none): a read does not ask it again.
+    std::shared_ptr<MenuTree> read(const ObjectRef& application, Toolkit toolkit, QDeadlineTimer deadline);
 
-    // The menu bar the user sees, and the application's toolkit. The bars of the shallowest level that has
-    // any are candidates, in breadth-first order; of several, the first one shown on screen (see
-    // shownMenuBars), else the first.
-    std::optional<ObjectRef> findMenuBar(const ObjectRef& application, QDeadlineTimer deadline,
-                                         Toolkit* toolkit);
+    // The menu bar the user sees. The bars of the shallowest level that has any are candidates, in
+    // breadth-first order; of several, the first one shown on screen (see shownMenuBars), else the first.
+    std::optional<ObjectRef> findMenuBar(const ObjectRef& application, QDeadlineTimer deadline);
 
 private:
+    class MenuTreeRead;  // one read's state and steps
+
     struct CachedObject {
         ObjectRef ref;
         QByteArray parent;  // identity
@@ -80,7 +81,6 @@ private:
     std::vector<bool> shownMenuBars(const std::vector<ObjectRef>& bars,
                                     const std::vector<std::optional<QList<quint32>>>& knownStates,
                                     QDeadlineTimer deadline);
-    std::optional<Toolkit> readToolkit(const ObjectRef& application, QDeadlineTimer deadline);
 
     QDBusConnection connection_;
     CallPipeline::Limits limits_;

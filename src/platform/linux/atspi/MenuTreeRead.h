@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/linux/atspi/AtspiMenuTree.h"
+
+namespace cv::atspi {
+
+// One read of one application's menu tree: the tree grows as answers come in, every object's calls going out
+// as soon as the object is known, all in one pipeline. Lives on the stack of AtspiMenuTreeReader::read: the
+// pipeline's handlers point into it.
+class AtspiMenuTreeReader::MenuTreeRead {
+public:
+    MenuTreeRead(AtspiMenuTreeReader& reader, Toolkit toolkit, QDeadlineTimer deadline);
+    MenuTreeRead(const MenuTreeRead&) = delete;
+    MenuTreeRead& operator=(const MenuTreeRead&) = delete;
+
+    // None when the application has no menu bar or does not show it in time; what is unread by the deadline
+    // stays unread.
+    std::shared_ptr<MenuTree> run(const ObjectRef& application);
+
+private:
+    // From the toolkit's cache where it is asked for one (GTK only: other toolkits are not known to take
+    // unfamiliar calls well), else by walking down from the application.
+    std::optional<ObjectRef> findMenuBar(const ObjectRef& application);
+    // Role, name, states, key binding and children; for what the cache holds, only what it lacks.
+    void readNode(int index);
+    void readChildren(int index);
+    void takeChildren(int index, const QDBusMessage& reply);
+    // Role, name, states and key binding, and the children, all at once. (Properties.GetAll would answer name
+    // and child count in one call and spare the children call of a leaf, but it crashes Qt 6.4 applications.)
+    void readDetails(int index);
+    // Takes what the toolkit's cache knows of an object and asks only for what it lacks (children in order,
+    // the key binding of an item); false when the cache knows nothing of it.
+    bool takeFromCache(int index);
+    void readKeyBinding(int index);
+    // Leaves out what the toolkit hides and parses the key bindings.
+    void finish();
+
+    MenuNode& node(int index) { return tree_->nodes[size_t(index)]; }
+
+    AtspiMenuTreeReader& reader_;
+    QDeadlineTimer deadline_;
+    std::shared_ptr<MenuTree> tree_;
+    std::optional<ObjectCache> cache_;
+    CallPipeline pipeline_;
+    QHash<QByteArray, int> indexOf_;  // by identity
+    std::vector<int> depthOf_;        // below the menu bar, by node index
+};
+
+}  // namespace cv::atspi
