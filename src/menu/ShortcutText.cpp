@@ -128,6 +128,27 @@ QString shortcutText(int virtualKeyCode, qint64 modifiers, ShortcutStyle style) 
     return composeShortcut(virtualKeyNames().value(virtualKeyCode, QStringLiteral("?")), modifiers, style);
 }
 
+QString keyCharacter(quint16 keyCode, KeyboardLayout& layout) {
+    const QString text = layout.keyText(keyCode);
+    return text.isEmpty() ? QStringLiteral("?") : text.toUpper();
+}
+
+QString keyShortcutText(quint16 keyCode, quint64 flags, KeyboardLayout& layout, ShortcutStyle style) {
+    const auto named = virtualKeyNames().constFind(keyCode);
+    const QString key = named != virtualKeyNames().constEnd() ? *named : keyCharacter(keyCode, layout);
+    // The same pieces as a menu shortcut's: its bits name the modifiers that are held.
+    qint64 modifiers = 0;
+    if (flags & ModifierFlag::control)
+        modifiers |= MenuModifier::control;
+    if (flags & ModifierFlag::option)
+        modifiers |= MenuModifier::option;
+    if (flags & ModifierFlag::shift)
+        modifiers |= MenuModifier::shift;
+    if (!(flags & ModifierFlag::command))
+        modifiers |= MenuModifier::noCommand;
+    return composeShortcut(key, modifiers, style);
+}
+
 QString modifierGlyphs(quint64 flags) {
     QString text;
     if (flags & ModifierFlag::control)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/KeyboardLayout.h"
 #include "platform/ModifierBits.h"
 #include "platform/PlatformTraits.h"
 
@@ -27,5 +28,14 @@ const QHash<int, QString>& virtualKeyNames();
 
 // The modifiers of a keyboard event's flag word, as glyphs in the order ⌃ ⌥ ⇧ ⌘.
 QString modifierGlyphs(quint64 flags);
+
+// The character a key types in the current layout, upper-cased; "?" when it types none.
+QString keyCharacter(quint16 keyCode, KeyboardLayout& layout);
+
+// Display text of a key pressed with a keyboard event's flag word (a custom shortcut): the glyph form
+// (⌥⇧F5, ⌘K) or the desktop form (Alt+Shift+F5, Ctrl+K). The key is its name from virtualKeyNames, else
+// its keyCharacter.
+QString keyShortcutText(quint16 keyCode, quint64 flags, KeyboardLayout& layout,
+                        ShortcutStyle style = platform::shortcutStyle);
 
 }  // namespace cv
