@@ -37,6 +37,17 @@ const QList<PlatformTextEntry>& linuxTexts() {
              "Cindervault needs the desktop's accessibility support to watch for your shortcut. Turn "
              "it on in the desktop's accessibility settings, then restart the applications whose "
              "menus you want to search.")},
+        {QStringLiteral("Open Accessibility Settings"), QStringLiteral("Turn On Accessibility Support")},
+        {QStringLiteral(
+             "Another app has Secure Input turned on. macOS then hides every keypress from other apps, so no "
+             "custom shortcut can fire — this is not something Cindervault can work around. It usually "
+             "clears when you close the password field that started it, or quit the app holding it. "
+             "Double-tap activation is unaffected and works right now."),
+         QStringLiteral(
+             "Another app has Secure Input turned on. The desktop then hides every keypress from other apps, "
+             "so no custom shortcut can fire — this is not something Cindervault can work around. It "
+             "usually clears when you close the password field that started it, or quit the app holding "
+             "it. Double-tap activation is unaffected and works right now.")},
     };
     return table;
 }

@@ -1,0 +1,69 @@
+#include "app/SettingsGeneralSection.h"
+
+#include "app/LinuxTexts.h"
+#include "app/SettingsControls.h"
+#include "settings/Notifications.h"
+#include "settings/PreferenceKeys.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+namespace cv {
+
+SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, NotificationCenter& notifications,
+                                               LoginItem& loginItem, std::function<bool()> trayAvailable,
+                                               QWidget* parent)
+    : QGroupBox(QStringLiteral("General"), parent)
+    , preferences_(preferences)
+    , notifications_(notifications)
+    , loginItem_(loginItem)
+    , trayAvailable_(std::move(trayAvailable))
+    , launchAtLogin_(new BoundCheckBox(QStringLiteral("Launch at login"), preferences,
+                                       PreferenceKeys::launchAtLogin, &Preferences::launchAtLogin, this))
+    , hideTrayIcon_(new BoundCheckBox(platformText(QStringLiteral("Hide menu bar icon")), preferences,
+                                      PreferenceKeys::hideMenuBarIcon, &Preferences::hideMenuBarIcon, this))
+    , reopenNote_(makeCaption(platformText(QStringLiteral(
+                                  "Your hotkey still works. To reopen this window, launch Cindervault again "
+                                  "from Finder, Spotlight, or Launchpad.")),
+                              this))
+    , quitButton_(new QPushButton(QStringLiteral("Quit Cindervault"), this))
+    , hideWatch_(std::make_unique<KeyWatch>(preferences, PreferenceKeys::hideMenuBarIcon,
+                                            [this] { showQuitRow(); })) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(launchAtLogin_);
+    layout->addWidget(hideTrayIcon_);
+    layout->addWidget(reopenNote_);
+    layout->addWidget(quitButton_, 0, Qt::AlignLeft);
+
+    connect(launchAtLogin_, &BoundCheckBox::userToggled, this, &SettingsGeneralSection::setLaunchAtLogin);
+    connect(hideTrayIcon_, &BoundCheckBox::userToggled, this, [this] {
+        notifications_.post(Notifications::menuBarIconVisibilityChanged);
+        showQuitRow();
+    });
+    connect(quitButton_, &QPushButton::clicked, this, &SettingsGeneralSection::quitRequested);
+    showQuitRow();
+}
+
+SettingsGeneralSection::~SettingsGeneralSection() = default;
+
+void SettingsGeneralSection::setLaunchAtLogin(bool launch) {
+    // The stored choice stays whatever the session answers; a refusal is only reported.
+    const std::optional<LoginItemFailure> failure =
+        launch ? loginItem_.registerItem() : loginItem_.unregisterItem();
+    if (failure) {
+        const QByteArray line = "Failed to set launch at login: " + failure->description.toUtf8() + '\n';
+        std::fputs(line.constData(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+void SettingsGeneralSection::showQuitRow() {
+    const bool shown = preferences_.hideMenuBarIcon() || (trayAvailable_ && !trayAvailable_());
+    reopenNote_->setVisible(shown);
+    quitButton_->setVisible(shown);
+}
+
+}  // namespace cv

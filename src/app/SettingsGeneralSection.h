@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/LoginItem.h"
+#include "settings/NotificationCenter.h"
+#include "settings/Preferences.h"
+
+#include <QGroupBox>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace cv {
+
+class BoundCheckBox;
+class KeyWatch;
+
+// "General": launch at login, hiding the tray icon, and the way to quit while the tray cannot be reached.
+class SettingsGeneralSection : public QGroupBox {
+    Q_OBJECT
+public:
+    // `trayAvailable`: whether the desktop shows a tray; without one the quit row stays shown.
+    SettingsGeneralSection(Preferences& preferences, NotificationCenter& notifications, LoginItem& loginItem,
+                           std::function<bool()> trayAvailable, QWidget* parent = nullptr);
+    ~SettingsGeneralSection() override;
+
+    BoundCheckBox* launchAtLogin() const { return launchAtLogin_; }
+    BoundCheckBox* hideTrayIcon() const { return hideTrayIcon_; }
+    QLabel* reopenNote() const { return reopenNote_; }
+    QPushButton* quitButton() const { return quitButton_; }
+
+Q_SIGNALS:
+    void quitRequested();
+
+private:
+    void setLaunchAtLogin(bool launch);
+    void showQuitRow();
+
+    Preferences& preferences_;
+    NotificationCenter& notifications_;
+    LoginItem& loginItem_;
+    std::function<bool()> trayAvailable_;
+    BoundCheckBox* launchAtLogin_;
+    BoundCheckBox* hideTrayIcon_;
+    QLabel* reopenNote_;
+    QPushButton* quitButton_;
+    std::unique_ptr<KeyWatch> hideWatch_;
+};
+
+}  // namespace cv

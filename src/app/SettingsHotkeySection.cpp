@@ -1,0 +1,136 @@
+#include "app/SettingsHotkeySection.h"
+
+#include "app/LinuxTexts.h"
+#include "app/SettingsControls.h"
+#include "settings/Notifications.h"
+#include "settings/PreferenceKeys.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace cv {
+
+namespace {
+
+struct ModeRow {
+    HotkeyMode mode;
+    const char* macText;
+};
+
+// In the order of HotkeyMode's cases.
+constexpr ModeRow modeRows[] = {
+    {HotkeyMode::doubleTapCommand, "Double-tap ⌘ Command"},
+    {HotkeyMode::doubleTapOption, "Double-tap ⌥ Option"},
+    {HotkeyMode::customShortcut, "Custom shortcut"},
+};
+
+}  // namespace
+
+SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, NotificationCenter& notifications,
+                                             HotkeyService& hotkey, QWidget* parent)
+    : QGroupBox(QStringLiteral("Hotkey"), parent)
+    , preferences_(preferences)
+    , notifications_(notifications)
+    , hotkey_(hotkey)
+    , recordedShortcut_(CustomShortcut::load(preferences))
+    , secureInputWarning_(new SettingsWarning(
+          QStringLiteral("changes-prevent"), QStringLiteral("Shortcut blocked by Secure Input"),
+          platformText(QStringLiteral(
+              "Another app has Secure Input turned on. macOS then hides every keypress from other apps, so "
+              "no "
+              "custom shortcut can fire — this is not something Cindervault can work around. It usually "
+              "clears when you close the password field that started it, or quit the app holding it. "
+              "Double-tap activation is unaffected and works right now.")),
+          platformText(QStringLiteral("Switch to Double-tap ⌘ Command")), this))
+    , accessibilityWarning_(new SettingsWarning(
+          QStringLiteral("dialog-warning"), QStringLiteral("Hotkey inactive"),
+          platformText(QStringLiteral(
+              "Cindervault needs Accessibility permission to watch for your shortcut. If it is already "
+              "ticked "
+              "in System Settings, remove Cindervault with the − button and add it again — the permission "
+              "goes stale when the app is replaced or updated.")),
+          platformText(QStringLiteral("Open Accessibility Settings")), this))
+    , modePicker_(new QComboBox(this))
+    , shortcutRow_(new QWidget(this))
+    , recorderSlot_(new QHBoxLayout)
+    , modeWatch_(
+          std::make_unique<KeyWatch>(preferences, PreferenceKeys::hotkeyMode, [this] { showState(); })) {
+    for (const ModeRow& row : modeRows) {
+        modePicker_->addItem(platformText(QString::fromUtf8(row.macText)), rawValue(row.mode));
+    }
+
+    auto* shortcutLayout = new QHBoxLayout(shortcutRow_);
+    shortcutLayout->setContentsMargins(0, 0, 0, 0);
+    shortcutLayout->addWidget(new QLabel(QStringLiteral("Shortcut:"), shortcutRow_));
+    shortcutLayout->addStretch(1);
+    recorderSlot_->setContentsMargins(0, 0, 0, 0);
+    shortcutLayout->addLayout(recorderSlot_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(secureInputWarning_);
+    layout->addWidget(accessibilityWarning_);
+    auto* pickerRow = new QFormLayout;
+    pickerRow->addRow(QStringLiteral("Activation method"), modePicker_);
+    layout->addLayout(pickerRow);
+    layout->addWidget(shortcutRow_);
+
+    // activated comes from the user only, also for the row already shown.
+    connect(modePicker_, &QComboBox::activated, this, [this](int index) { pickMode(modeRows[index].mode); });
+    connect(secureInputWarning_, &SettingsWarning::buttonClicked, this,
+            [this] { pickMode(HotkeyMode::doubleTapCommand); });
+    connect(accessibilityWarning_, &SettingsWarning::buttonClicked, this,
+            &SettingsHotkeySection::openAccessibilitySettingsRequested);
+    connect(&hotkey_, &HotkeyService::isActiveChanged, this, &SettingsHotkeySection::showState);
+    connect(&hotkey_, &HotkeyService::isSecureInputActiveChanged, this, &SettingsHotkeySection::showState);
+    showState();
+}
+
+SettingsHotkeySection::~SettingsHotkeySection() = default;
+
+HotkeyMode SettingsHotkeySection::shownMode() const {
+    return hotkeyModeFromStored(preferences_.readString(PreferenceKeys::hotkeyMode));
+}
+
+void SettingsHotkeySection::setShortcutRecorder(QWidget* recorder) {
+    while (QLayoutItem* item = recorderSlot_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (recorder) {
+        recorder->setParent(shortcutRow_);
+        recorderSlot_->addWidget(recorder);
+        recorder->show();
+    }
+}
+
+void SettingsHotkeySection::setRecordedShortcut(std::optional<CustomShortcut> shortcut) {
+    if (!shortcut || shortcut == recordedShortcut_) {
+        return;
+    }
+    recordedShortcut_ = shortcut;
+    shortcut->save(preferences_);
+    notifications_.post(Notifications::hotkeyModeChanged);
+}
+
+void SettingsHotkeySection::pickMode(HotkeyMode mode) {
+    if (mode == shownMode()) {
+        return;
+    }
+    preferences_.writeObject(PreferenceKeys::hotkeyMode, rawValue(mode));
+    showState();
+    notifications_.post(Notifications::hotkeyModeChanged);
+}
+
+void SettingsHotkeySection::showState() {
+    const HotkeyMode mode = shownMode();
+    modePicker_->setCurrentIndex(modePicker_->findData(rawValue(mode)));
+    const bool custom = mode == HotkeyMode::customShortcut;
+    secureInputWarning_->setVisible(hotkey_.isActive() && hotkey_.isSecureInputActive() && custom);
+    accessibilityWarning_->setVisible(!hotkey_.isActive());
+    shortcutRow_->setVisible(custom);
+}
+
+}  // namespace cv

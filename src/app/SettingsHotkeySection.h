@@ -1,0 +1,65 @@
+#pragma once
+
+#include "hotkey/CustomShortcut.h"
+#include "hotkey/HotkeyMode.h"
+#include "hotkey/HotkeyService.h"
+#include "settings/NotificationCenter.h"
+#include "settings/Preferences.h"
+
+#include <QGroupBox>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QHBoxLayout;
+
+namespace cv {
+
+class KeyWatch;
+class SettingsWarning;
+
+// "Hotkey": the Secure Input and accessibility warnings, the activation method, and the row of the custom
+// shortcut with a place for the recorder. Every change is written to the store first and then announced
+// with hotkeyModeChanged.
+class SettingsHotkeySection : public QGroupBox {
+    Q_OBJECT
+public:
+    SettingsHotkeySection(Preferences& preferences, NotificationCenter& notifications, HotkeyService& hotkey,
+                          QWidget* parent = nullptr);
+    ~SettingsHotkeySection() override;
+
+    // Puts the recorder into the shortcut row (the section takes it over); it shows recordedShortcut() and
+    // reports a recording through setRecordedShortcut.
+    void setShortcutRecorder(QWidget* recorder);
+    const std::optional<CustomShortcut>& recordedShortcut() const { return recordedShortcut_; }
+    // A recording ended with `shortcut`: a new one is saved and announced; none, or the one shown, changes
+    // nothing.
+    void setRecordedShortcut(std::optional<CustomShortcut> shortcut);
+
+    HotkeyMode shownMode() const;
+    QComboBox* modePicker() const { return modePicker_; }
+    SettingsWarning* secureInputWarning() const { return secureInputWarning_; }
+    SettingsWarning* accessibilityWarning() const { return accessibilityWarning_; }
+    QWidget* shortcutRow() const { return shortcutRow_; }
+
+Q_SIGNALS:
+    void openAccessibilitySettingsRequested();
+
+private:
+    void pickMode(HotkeyMode mode);
+    void showState();
+
+    Preferences& preferences_;
+    NotificationCenter& notifications_;
+    HotkeyService& hotkey_;
+    std::optional<CustomShortcut> recordedShortcut_;
+    SettingsWarning* secureInputWarning_;
+    SettingsWarning* accessibilityWarning_;
+    QComboBox* modePicker_;
+    QWidget* shortcutRow_;
+    QHBoxLayout* recorderSlot_;
+    std::unique_ptr<KeyWatch> modeWatch_;
+};
+
+}  // namespace cv

@@ -1,0 +1,190 @@
+#include "app/SettingsWindow.h"
+
+#include "app/SettingsControls.h"
+#include "app/SettingsGeneralSection.h"
+#include "app/SettingsHotkeySection.h"
+#include "settings/Notifications.h"
+#include "settings/PreferenceKeys.h"
+#include "ui/TextStyle.h"
+#include "ui/Theme.h"
+#include "util/Logging.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace cv {
+
+namespace {
+
+struct ThemeRow {
+    ThemeChoice choice;
+    const char* text;
+    const char* tag;  // the stored value
+};
+
+constexpr ThemeRow themeRows[] = {
+    {ThemeChoice::system, "System", "system"},
+    {ThemeChoice::light, "Light", "light"},
+    {ThemeChoice::dark, "Dark", "dark"},
+};
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
+    : QWidget(parent)
+    , services_(std::move(services))
+    , generalSection_(new SettingsGeneralSection(services_.preferences, services_.notifications,
+                                                 services_.loginItem, services_.trayAvailable))
+    , hotkeySection_(new SettingsHotkeySection(services_.preferences, services_.notifications,
+                                               services_.hotkeyService)) {
+    setWindowTitle(QStringLiteral("Cindervault Settings"));
+    setFixedSize(contentWidth, contentHeight);
+
+    // The sections scroll when a large desktop font makes them taller than the fixed window.
+    auto* content = new QWidget;
+    auto* sections = new QVBoxLayout(content);
+    sections->addWidget(generalSection_);
+    sections->addWidget(hotkeySection_);
+    sections->addWidget(makeAppearanceSection());
+    sections->addWidget(makePrivacySection());
+    sections->addWidget(makeUpdatesSection());
+    sections->addWidget(makeDataSection());
+    sections->addStretch(1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+
+    connect(generalSection_, &SettingsGeneralSection::quitRequested, this, &SettingsWindow::quitRequested);
+    connect(hotkeySection_, &SettingsHotkeySection::openAccessibilitySettingsRequested, this,
+            &SettingsWindow::openAccessibilitySettingsRequested);
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+QWidget* SettingsWindow::makeAppearanceSection() {
+    auto* section = new QGroupBox(QStringLiteral("Appearance"));
+    auto* layout = new QHBoxLayout(section);
+    layout->addWidget(new QLabel(QStringLiteral("Theme"), section));
+    layout->addStretch(1);
+    themePicker_ = new QButtonGroup(section);
+    for (int id = 0; id < int(std::size(themeRows)); ++id) {
+        auto* button = new QRadioButton(QString::fromUtf8(themeRows[id].text), section);
+        themePicker_->addButton(button, id);
+        layout->addWidget(button);
+    }
+    showStoredTheme();
+    // idClicked comes from the user only.
+    connect(themePicker_, &QButtonGroup::idClicked, this, &SettingsWindow::pickTheme);
+    themeWatch_ = std::make_unique<KeyWatch>(services_.preferences, PreferenceKeys::appearance,
+                                             [this] { showStoredTheme(); });
+    return section;
+}
+
+void SettingsWindow::showStoredTheme() {
+    const ThemeChoice choice = themeChoiceFromStored(services_.preferences.appearance());
+    for (int id = 0; id < int(std::size(themeRows)); ++id) {
+        if (themeRows[id].choice == choice) {
+            themePicker_->button(id)->setChecked(true);
+        }
+    }
+}
+
+void SettingsWindow::pickTheme(int id) {
+    services_.preferences.writeObject(PreferenceKeys::appearance, QString::fromLatin1(themeRows[id].tag));
+    Theme::apply(themeRows[id].choice);
+}
+
+QWidget* SettingsWindow::makePrivacySection() {
+    auto* section = new QGroupBox(QStringLiteral("Privacy"));
+    auto* layout = new QVBoxLayout(section);
+    analyticsToggle_ =
+        new BoundCheckBox(QStringLiteral("Share anonymous usage data"), services_.preferences,
+                          PreferenceKeys::analyticsEnabled, &Preferences::analyticsEnabled, section);
+    connect(analyticsToggle_, &BoundCheckBox::userToggled, this, [this](bool enabled) {
+        services_.notifications.post(Notifications::analyticsOptInChanged,
+                                     {{QStringLiteral("enabled"), enabled}});
+    });
+    layout->addWidget(analyticsToggle_);
+    layout->addWidget(makeCaption(
+        QStringLiteral(
+            "Off by default. When enabled, Cindervault sends anonymous usage events and crash reports "
+            "to help improve the app. No personal data, no query text, no menu contents — ever. You "
+            "can disable this at any time."),
+        section));
+
+    privacyPolicyLink_ = new QPushButton(QStringLiteral("Read our privacy policy"), section);
+    privacyPolicyLink_->setFlat(true);
+    privacyPolicyLink_->setCursor(Qt::PointingHandCursor);
+    privacyPolicyLink_->setFont(roleFont(TextRole::Caption, privacyPolicyLink_->font()));
+    QPalette palette = privacyPolicyLink_->palette();
+    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
+    privacyPolicyLink_->setPalette(palette);
+    connect(privacyPolicyLink_, &QPushButton::clicked, this, [this] {
+        if (services_.privacyPolicyUrl.isEmpty() || !services_.openUrl) {
+            qCWarning(lcApp) << "Settings: no privacy policy address was built in";
+            return;
+        }
+        services_.openUrl(services_.privacyPolicyUrl);
+    });
+    layout->addWidget(privacyPolicyLink_, 0, Qt::AlignLeft);
+    return section;
+}
+
+QWidget* SettingsWindow::makeUpdatesSection() {
+    auto* section = new QGroupBox(QStringLiteral("Updates"));
+    auto* layout = new QVBoxLayout(section);
+    autoUpdateToggle_ =
+        new BoundCheckBox(QStringLiteral("Automatically check for updates"), services_.preferences,
+                          PreferenceKeys::autoUpdateCheck, &Preferences::autoUpdateCheck, section);
+    layout->addWidget(autoUpdateToggle_);
+    // "Check Now" with its status, and the install row, come here with the update check.
+    updateStatusPlace_ = new QVBoxLayout;
+    layout->addLayout(updateStatusPlace_);
+    return section;
+}
+
+QWidget* SettingsWindow::makeDataSection() {
+    auto* section = new QGroupBox(QStringLiteral("Data"));
+    auto* layout = new QVBoxLayout(section);
+    resetButton_ = new QPushButton(QStringLiteral("Reset Usage History"), section);
+    QPalette palette = resetButton_->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0xD7, 0x30, 0x2A));  // the destructive role's red
+    resetButton_->setPalette(palette);
+    connect(resetButton_, &QPushButton::clicked, this, &SettingsWindow::confirmReset);
+    layout->addWidget(resetButton_, 0, Qt::AlignLeft);
+    return section;
+}
+
+void SettingsWindow::confirmReset() {
+    if (resetConfirmation_) {
+        return;
+    }
+    // Window-modal and not waited for: the answer arrives with the box's finished signal.
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                QStringLiteral("Reset all usage history?"), QMessageBox::NoButton, this);
+    QPushButton* reset = box->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, box, reset] {
+        if (box->clickedButton() == reset) {
+            services_.usage.resetUsage();
+        }
+    });
+    resetConfirmation_ = box;
+    box->open();
+}
+
+}  // namespace cv

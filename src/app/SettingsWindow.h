@@ -1,0 +1,93 @@
+#pragma once
+
+#include "hotkey/HotkeyService.h"
+#include "platform/LoginItem.h"
+#include "search/UsageTracker.h"
+#include "settings/NotificationCenter.h"
+#include "settings/Preferences.h"
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QPushButton;
+class QVBoxLayout;
+
+namespace cv {
+
+class BoundCheckBox;
+class KeyWatch;
+class SettingsGeneralSection;
+class SettingsHotkeySection;
+
+// What the settings window reads, writes and asks.
+struct SettingsServices {
+    Preferences& preferences;
+    NotificationCenter& notifications;
+    HotkeyService& hotkeyService;
+    UsageTracker& usage;
+    LoginItem& loginItem;
+    std::function<void(const QUrl&)> openUrl;  // in the default browser
+    QUrl privacyPolicyUrl;                     // https://<maker's site>/apps/cindervault/privacy/
+    std::function<bool()> trayAvailable;       // false: the quit row shows whatever the hide toggle says
+};
+
+// The settings window, titled "Cindervault Settings", 440 × 620: the sections General, Hotkey, Appearance,
+// Privacy, Updates and Data. Each bound control shows the stored value (or the key's default), follows the
+// store while the window is open, and on a change by the user writes the store first and posts its
+// notification second. A new window starts its own state afresh. Main thread.
+class SettingsWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int contentWidth = 440;
+    static constexpr int contentHeight = 620;
+
+    explicit SettingsWindow(SettingsServices services, QWidget* parent = nullptr);
+    ~SettingsWindow() override;
+
+    // The shortcut recorder for the custom shortcut's row; see SettingsHotkeySection.
+    SettingsHotkeySection& hotkeySection() const { return *hotkeySection_; }
+    SettingsGeneralSection& generalSection() const { return *generalSection_; }
+    // The place of the manual update check's row and the install row, below the automatic-check toggle.
+    QVBoxLayout* updateStatusPlace() const { return updateStatusPlace_; }
+
+    QButtonGroup* themePicker() const { return themePicker_; }
+    BoundCheckBox* analyticsToggle() const { return analyticsToggle_; }
+    QPushButton* privacyPolicyLink() const { return privacyPolicyLink_; }
+    BoundCheckBox* autoUpdateToggle() const { return autoUpdateToggle_; }
+    QPushButton* resetButton() const { return resetButton_; }
+    // The open reset confirmation, or none.
+    QMessageBox* resetConfirmation() const { return resetConfirmation_; }
+
+Q_SIGNALS:
+    void quitRequested();
+    void openAccessibilitySettingsRequested();
+
+private:
+    QWidget* makeAppearanceSection();
+    QWidget* makePrivacySection();
+    QWidget* makeUpdatesSection();
+    QWidget* makeDataSection();
+    void showStoredTheme();
+    void pickTheme(int id);
+    void confirmReset();
+
+    SettingsServices services_;
+    SettingsGeneralSection* generalSection_;
+    SettingsHotkeySection* hotkeySection_;
+    QButtonGroup* themePicker_ = nullptr;
+    BoundCheckBox* analyticsToggle_ = nullptr;
+    QPushButton* privacyPolicyLink_ = nullptr;
+    BoundCheckBox* autoUpdateToggle_ = nullptr;
+    QVBoxLayout* updateStatusPlace_ = nullptr;
+    QPushButton* resetButton_ = nullptr;
+    QPointer<QMessageBox> resetConfirmation_;
+    std::unique_ptr<KeyWatch> themeWatch_;
+};
+
+}  // namespace cv

@@ -1,0 +1,124 @@
+#include "ui/Theme.h"
+
+#include "settings/PreferenceKeys.h"
+#include "util/Logging.h"
+
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace cv {
+
+namespace {
+
+struct DesktopLook {
+    QString styleName;
+    QPalette palette;
+};
+
+// The desktop's style and palette as the application had them before the first switch.
+const DesktopLook& desktopLook() {
+    static const DesktopLook look{QApplication::style()->name(), QApplication::palette()};
+    return look;
+}
+
+ThemeChoice& currentChoice() {
+    static ThemeChoice choice = ThemeChoice::system;
+    return choice;
+}
+
+void setStyleAndPalette(const QString& styleName, const QPalette& palette) {
+    if (QApplication::style()->name().compare(styleName, Qt::CaseInsensitive) != 0) {
+        if (QStyle* style = QStyleFactory::create(styleName)) {
+            QApplication::setStyle(style);
+        } else {
+            qCWarning(lcApp) << "Theme: no style" << styleName << "; the current style is kept";
+        }
+    }
+    QApplication::setPalette(palette);
+}
+
+}  // namespace
+
+ThemeChoice themeChoiceFromStored(const QString& appearance) {
+    if (appearance == QLatin1StringView("light")) {
+        return ThemeChoice::light;
+    }
+    if (appearance == QLatin1StringView("dark")) {
+        return ThemeChoice::dark;
+    }
+    return ThemeChoice::system;
+}
+
+void Theme::apply(ThemeChoice choice) {
+    const DesktopLook& desktop = desktopLook();  // taken before anything is switched
+    if (choice == currentChoice()) {
+        return;
+    }
+    currentChoice() = choice;
+    switch (choice) {
+        case ThemeChoice::system:
+            setStyleAndPalette(desktop.styleName, desktop.palette);
+            break;
+        case ThemeChoice::light:
+            setStyleAndPalette(QStringLiteral("Fusion"), lightPalette());
+            break;
+        case ThemeChoice::dark:
+            setStyleAndPalette(QStringLiteral("Fusion"), darkPalette());
+            break;
+    }
+}
+
+ThemeChoice Theme::current() {
+    return currentChoice();
+}
+
+QPalette Theme::lightPalette() {
+    QPalette palette(QColor(0xEF, 0xEF, 0xEF));  // buttons, windows and the colours Qt derives from them
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
+    palette.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x00, 0x64, 0xC8));
+    return palette;
+}
+
+QPalette Theme::darkPalette() {
+    const QColor window(0x2B, 0x2B, 0x2B);
+    const QColor text(0xE6, 0xE6, 0xE6);
+    QPalette palette(text, window, window.lighter(150), window.darker(150), window.darker(120), text,
+                     Qt::white, QColor(0x1E, 0x1E, 0x1E), window);
+    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, QColor(0x5A, 0xAA, 0xFF));
+    palette.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x8C, 0x8C, 0x8C));
+    const QColor disabled(0x7F, 0x7F, 0x7F);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, disabled);
+    }
+    return palette;
+}
+
+ThemeFollower::ThemeFollower(Preferences& preferences, QObject* parent)
+    : QObject(parent), preferences_(preferences) {
+    applyStored();
+    following_ = preferences_.onChange([this](const QStringList& keys) {
+        if (keys.contains(PreferenceKeys::appearance)) {
+            applyStored();
+        }
+    });
+}
+
+ThemeFollower::~ThemeFollower() {
+    QObject::disconnect(following_);
+}
+
+void ThemeFollower::applyStored() {
+    Theme::apply(themeChoiceFromStored(preferences_.appearance()));
+}
+
+}  // namespace cv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "settings/Preferences.h"
+
+#include <QObject>
+#include <QPalette>
+#include <QString>
+
+namespace cv {
+
+// The program's theme, as stored under "appearance": the desktop's own look, or a light or dark one of ours.
+enum class ThemeChoice { system, light, dark };
+
+// "light" and "dark" choose those; anything else, absent included, is the desktop's look.
+ThemeChoice themeChoiceFromStored(const QString& appearance);
+
+// Switches every window of the application at once: Light and Dark are the Fusion style with a light or a
+// dark palette; System goes back to the style and palette the desktop gave the application at start. Main
+// thread, with a QApplication.
+class Theme {
+public:
+    static void apply(ThemeChoice choice);
+    static ThemeChoice current();
+
+    static QPalette lightPalette();
+    static QPalette darkPalette();
+};
+
+// Applies the stored theme at once and again whenever the stored value changes, in this process or another,
+// for as long as it lives. The program keeps one from start to end.
+class ThemeFollower : public QObject {
+    Q_OBJECT
+public:
+    explicit ThemeFollower(Preferences& preferences, QObject* parent = nullptr);
+    ~ThemeFollower() override;
+
+private:
+    void applyStored();
+
+    Preferences& preferences_;
+    QMetaObject::Connection following_;
+};
+
+}  // namespace cv

@@ -1,0 +1,488 @@
+#include "app/SettingsControls.h"
+#include "app/SettingsGeneralSection.h"
+#include "app/SettingsHotkeySection.h"
+#include "app/SettingsWindow.h"
+#include "settings/Notifications.h"
+#include "settings/PreferenceKeys.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeLoginItem.h"
+#include "support/ManualClock.h"
+#include "support/MemoryPreferenceStore.h"
+#include "support/ScriptedKeyEventSource.h"
+#include "ui/TextStyle.h"
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+
+#include <unistd.h>
+
+using namespace cv;
+using namespace cv::testing;
+
+namespace {
+
+namespace Keys = PreferenceKeys;
+
+// One posted notification, with the stored value of its key at the moment it was posted.
+struct Post {
+    QString name;
+    QVariantMap userInfo;
+    QVariant storedThen;
+};
+
+struct Harness {
+    MemoryPreferenceStore store;
+    Preferences preferences{store};
+    NotificationCenter notifications;
+    ScriptedKeyEventSource keys;
+    FakeAccessibility accessibility;
+    ManualClock clock;
+    HotkeyService hotkey{preferences, keys, accessibility, clock};
+    UsageTracker usage{preferences};
+    FakeLoginItem loginItem;
+    QList<QUrl> openedUrls;
+    bool trayAvailable = true;
+    QList<Post> posts;
+    std::unique_ptr<SettingsWindow> window;
+
+    Harness() {
+        const std::pair<QLatin1StringView, QLatin1StringView> watched[] = {
+            {Notifications::hotkeyModeChanged, Keys::hotkeyMode},
+            {Notifications::menuBarIconVisibilityChanged, Keys::hideMenuBarIcon},
+            {Notifications::analyticsOptInChanged, Keys::analyticsEnabled},
+            {Notifications::updateAvailable, Keys::lastUpdateCheckDate}};
+        for (const auto& [name, key] : watched) {
+            notifications.addObserver(name, &store, [this, name, key](const QVariantMap& userInfo) {
+                posts.append({name, userInfo, store.value(key)});
+            });
+        }
+    }
+
+    SettingsWindow& open() {
+        window = std::make_unique<SettingsWindow>(
+            SettingsServices{preferences, notifications, hotkey, usage, loginItem,
+                             [this](const QUrl& url) { openedUrls.append(url); },
+                             QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
+                             [this] { return trayAvailable; }});
+        window->show();
+        return *window;
+    }
+
+    SettingsGeneralSection& general() { return window->generalSection(); }
+    SettingsHotkeySection& hotkeySection() { return window->hotkeySection(); }
+    QStringList postNames() const {
+        QStringList names;
+        for (const Post& post : posts) {
+            names.append(post.name);
+        }
+        return names;
+    }
+    QString shownTheme() const { return window->themePicker()->checkedButton()->text(); }
+};
+
+bool shown(const QWidget* widget) {
+    return widget->isVisibleTo(widget->window());
+}
+
+void choose(QComboBox* picker, const QString& text) {
+    const int index = picker->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    picker->setCurrentIndex(index);
+    Q_EMIT picker->activated(index);  // as a choice by the user does
+}
+
+// What the program writes on standard output while it lives.
+class StandardOutputCapture {
+public:
+    StandardOutputCapture() {
+        file_.open();
+        std::fflush(stdout);
+        saved_ = ::dup(STDOUT_FILENO);
+        ::dup2(file_.handle(), STDOUT_FILENO);
+    }
+    ~StandardOutputCapture() { restore(); }
+    QByteArray text() {
+        restore();
+        file_.seek(0);
+        return file_.readAll();
+    }
+
+private:
+    void restore() {
+        if (saved_ >= 0) {
+            std::fflush(stdout);
+            ::dup2(saved_, STDOUT_FILENO);
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+    QTemporaryFile file_;
+    int saved_ = -1;
+};
+
+}  // namespace
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void titleSizeAndSectionsInOrder() {
+        Harness h;
+        SettingsWindow& window = h.open();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Cindervault Settings"));
+        QCOMPARE(window.size(), QSize(440, 620));
+        QCOMPARE(window.minimumSize(), window.maximumSize());
+        QStringList titles;
+        for (const QGroupBox* box : window.findChildren<QGroupBox*>()) {
+            titles.append(box->title());
+        }
+        QCOMPARE(titles, (QStringList{"General", "Hotkey", "Appearance", "Privacy", "Updates", "Data"}));
+        QVERIFY(window.updateStatusPlace() != nullptr);
+    }
+
+    void freshStoreShowsTheDefaults() {
+        Harness h;
+        h.open();
+        QVERIFY(!h.general().launchAtLogin()->isChecked());
+        QVERIFY(!h.general().hideTrayIcon()->isChecked());
+        QCOMPARE(h.general().hideTrayIcon()->text(), QStringLiteral("Hide tray icon"));
+        QVERIFY(!shown(h.general().quitButton()));
+        QCOMPARE(h.hotkeySection().modePicker()->currentText(), QStringLiteral("Double-tap Ctrl"));
+        QVERIFY(!shown(h.hotkeySection().shortcutRow()));
+        QCOMPARE(h.shownTheme(), QStringLiteral("System"));
+        QVERIFY(!h.window->analyticsToggle()->isChecked());
+        QVERIFY(h.window->autoUpdateToggle()->isChecked());
+        QVERIFY(h.posts.isEmpty());
+        QCOMPARE(h.store.writeCount(), 0);  // opening writes nothing
+    }
+
+    void storedValuesAreShown() {
+        Harness h;
+        h.store.setValue(Keys::launchAtLogin, true);
+        h.store.setValue(Keys::hideMenuBarIcon, true);
+        h.store.setValue(Keys::hotkeyMode, QStringLiteral("doubleTapOption"));
+        h.store.setValue(Keys::appearance, QStringLiteral("dark"));
+        h.store.setValue(Keys::analyticsEnabled, true);
+        h.store.setValue(Keys::autoUpdateCheck, false);
+        h.open();
+        QVERIFY(h.general().launchAtLogin()->isChecked());
+        QVERIFY(h.general().hideTrayIcon()->isChecked());
+        QCOMPARE(h.hotkeySection().modePicker()->currentText(), QStringLiteral("Double-tap Alt"));
+        QCOMPARE(h.shownTheme(), QStringLiteral("Dark"));
+        QVERIFY(h.window->analyticsToggle()->isChecked());
+        QVERIFY(!h.window->autoUpdateToggle()->isChecked());
+        Theme::apply(ThemeChoice::system);
+    }
+
+    void valuesOfOtherTypesShowTheDefaults() {
+        Harness h;
+        h.store.setValue(Keys::autoUpdateCheck, QStringLiteral("false"));
+        h.store.setValue(Keys::hotkeyMode, QStringLiteral("doubleTapOption "));
+        h.store.setValue(Keys::appearance, QStringLiteral("sepia"));
+        h.store.setValue(Keys::hideMenuBarIcon, QStringLiteral("true"));
+        h.open();
+        QVERIFY(h.window->autoUpdateToggle()->isChecked());
+        QCOMPARE(h.hotkeySection().modePicker()->currentText(), QStringLiteral("Double-tap Ctrl"));
+        QCOMPARE(h.shownTheme(), QStringLiteral("System"));
+        QVERIFY(!h.general().hideTrayIcon()->isChecked());
+    }
+
+    // Each toggle writes its key and then posts its notification (or none), with the Part's userInfo.
+    void togglesWriteFirstAndPostSecond_data() {
+        QTest::addColumn<QString>("toggle");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("notification");
+        QTest::addColumn<bool>("withEnabled");
+        QTest::newRow("hide") << "hide" << QString(Keys::hideMenuBarIcon)
+                              << QString(Notifications::menuBarIconVisibilityChanged) << false;
+        QTest::newRow("analytics") << "analytics" << QString(Keys::analyticsEnabled)
+                                   << QString(Notifications::analyticsOptInChanged) << true;
+        QTest::newRow("updates") << "updates" << QString(Keys::autoUpdateCheck) << QString() << false;
+        QTest::newRow("login") << "login" << QString(Keys::launchAtLogin) << QString() << false;
+    }
+    void togglesWriteFirstAndPostSecond() {
+        QFETCH(QString, toggle);
+        QFETCH(QString, key);
+        QFETCH(QString, notification);
+        QFETCH(bool, withEnabled);
+        Harness h;
+        h.open();
+        const QHash<QString, QCheckBox*> toggles{{"hide", h.general().hideTrayIcon()},
+                                                 {"analytics", h.window->analyticsToggle()},
+                                                 {"updates", h.window->autoUpdateToggle()},
+                                                 {"login", h.general().launchAtLogin()}};
+        QCheckBox* box = toggles.value(toggle);
+        for (int round = 0; round < 2; ++round) {
+            const bool before = box->isChecked();
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            QCOMPARE(box->isChecked(), !before);
+            QCOMPARE(h.store.value(key), QVariant(!before));
+            if (notification.isEmpty()) {
+                QVERIFY(h.posts.isEmpty());
+                continue;
+            }
+            QCOMPARE(h.posts.size(), round + 1);
+            const Post& post = h.posts.last();
+            QCOMPARE(post.name, notification);
+            QCOMPARE(post.storedThen, QVariant(!before));
+            const QVariantMap expected = withEnabled ? QVariantMap{{"enabled", !before}} : QVariantMap();
+            QCOMPARE(post.userInfo, expected);
+        }
+    }
+
+    void followsChangesMadeElsewhereWithoutPosting() {
+        Harness h;
+        h.open();
+        h.store.writeFromAnotherProcess(Keys::launchAtLogin, true);
+        h.store.writeFromAnotherProcess(Keys::hideMenuBarIcon, true);
+        h.store.writeFromAnotherProcess(Keys::hotkeyMode, QStringLiteral("customShortcut"));
+        h.store.writeFromAnotherProcess(Keys::appearance, QStringLiteral("light"));
+        h.store.writeFromAnotherProcess(Keys::analyticsEnabled, true);
+        h.store.writeFromAnotherProcess(Keys::autoUpdateCheck, false);
+        QVERIFY(h.general().launchAtLogin()->isChecked());
+        QVERIFY(h.general().hideTrayIcon()->isChecked());
+        QVERIFY(shown(h.general().quitButton()));
+        QCOMPARE(h.hotkeySection().modePicker()->currentText(), QStringLiteral("Custom shortcut"));
+        QVERIFY(shown(h.hotkeySection().shortcutRow()));
+        QCOMPARE(h.shownTheme(), QStringLiteral("Light"));
+        QVERIFY(h.window->analyticsToggle()->isChecked());
+        QVERIFY(!h.window->autoUpdateToggle()->isChecked());
+        QVERIFY(h.posts.isEmpty());
+        QVERIFY(h.loginItem.calls.isEmpty());
+    }
+
+    void hotkeyWarningsAndShortcutRowFollowTheirConditions_data() {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("secureInput");
+        QTest::addColumn<QString>("mode");
+        // What shows: s the Secure Input warning, a the accessibility warning, r the shortcut row.
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("custom, secure input") << true << true << "customShortcut"
+                                              << "sr";
+        QTest::newRow("custom, clear") << true << false << "customShortcut"
+                                       << "r";
+        QTest::newRow("double tap, secure input") << true << true << "doubleTapOption"
+                                                  << "";
+        QTest::newRow("inactive custom, secure input") << false << true << "customShortcut"
+                                                       << "ar";
+        QTest::newRow("inactive double tap") << false << false << "doubleTapCommand"
+                                             << "a";
+    }
+    void hotkeyWarningsAndShortcutRowFollowTheirConditions() {
+        QFETCH(bool, active);
+        QFETCH(bool, secureInput);
+        QFETCH(QString, mode);
+        QFETCH(QString, expected);
+        Harness h;
+        h.store.setValue(Keys::hotkeyMode, mode);
+        h.open();  // opened before the service changes: the window follows it
+        h.accessibility.trusted = active;
+        h.hotkey.startMonitoring();
+        h.hotkey.setSecureInputActive(secureInput);
+        SettingsHotkeySection& section = h.hotkeySection();
+        QString seen;
+        seen += shown(section.secureInputWarning()) ? QStringLiteral("s") : QString();
+        seen += shown(section.accessibilityWarning()) ? QStringLiteral("a") : QString();
+        seen += shown(section.shortcutRow()) ? QStringLiteral("r") : QString();
+        QCOMPARE(seen, expected);
+    }
+
+    void switchToDoubleTapWritesThenPostsAndHidesTheCustomRows() {
+        Harness h;
+        h.store.setValue(Keys::hotkeyMode, QStringLiteral("customShortcut"));
+        QVERIFY(h.hotkey.startMonitoring());
+        h.hotkey.setSecureInputActive(true);
+        h.open();
+        SettingsWarning* warning = h.hotkeySection().secureInputWarning();
+        QVERIFY(shown(warning));
+        QCOMPARE(warning->button()->text(), QStringLiteral("Switch to Double-tap Ctrl"));
+        warning->button()->click();
+        QCOMPARE(h.posts.size(), 1);
+        QCOMPARE(h.posts[0].name, QString(Notifications::hotkeyModeChanged));
+        QCOMPARE(h.posts[0].storedThen, QVariant(QStringLiteral("doubleTapCommand")));
+        QCOMPARE(h.hotkeySection().modePicker()->currentText(), QStringLiteral("Double-tap Ctrl"));
+        QVERIFY(!shown(warning));
+        QVERIFY(!shown(h.hotkeySection().shortcutRow()));
+    }
+
+    void pickingAModeWritesThenPostsAndTheSameModeChangesNothing() {
+        Harness h;
+        h.open();
+        QComboBox* picker = h.hotkeySection().modePicker();
+        choose(picker, QStringLiteral("Double-tap Ctrl"));
+        QVERIFY(h.posts.isEmpty());
+        QCOMPARE(h.store.writeCount(), 0);
+
+        choose(picker, QStringLiteral("Custom shortcut"));
+        QVERIFY(shown(h.hotkeySection().shortcutRow()));
+        QCOMPARE(h.posts.size(), 1);
+        QCOMPARE(h.posts[0].storedThen, QVariant(QStringLiteral("customShortcut")));
+        choose(picker, QStringLiteral("Custom shortcut"));
+        QCOMPARE(h.posts.size(), 1);
+    }
+
+    void recordedShortcutIsSavedAndPostedOnlyWhenNew() {
+        Harness h;
+        h.store.setValue(Keys::hotkeyMode, QStringLiteral("customShortcut"));
+        h.store.setValue(Keys::customHotkeyKeyCode, 40);
+        h.store.setValue(Keys::customHotkeyModifiers, 0x100000);
+        h.open();
+        SettingsHotkeySection& section = h.hotkeySection();
+        auto* recorder = new QPushButton(QStringLiteral("recorder"));
+        section.setShortcutRecorder(recorder);
+        QCOMPARE(recorder->parentWidget(), section.shortcutRow());
+        QVERIFY(shown(recorder));
+        const CustomShortcut stored{40, 0x100000};
+        QCOMPARE(section.recordedShortcut(), std::optional(stored));
+
+        const int writes = h.store.writeCount();
+        section.setRecordedShortcut(stored);
+        section.setRecordedShortcut(std::nullopt);
+        QCOMPARE(h.store.writeCount(), writes);
+        QVERIFY(h.posts.isEmpty());
+
+        section.setRecordedShortcut(CustomShortcut{0, 0x120000});
+        QCOMPARE(h.store.value(Keys::customHotkeyKeyCode), QVariant(qint64(0)));
+        QCOMPARE(h.store.value(Keys::customHotkeyModifiers), QVariant(qint64(0x120000)));
+        QCOMPARE(h.postNames(), QStringList{Notifications::hotkeyModeChanged});
+    }
+
+    void quitRowWhileTheTrayIconIsHiddenOrThereIsNoTray() {
+        Harness h;
+        h.open();
+        SettingsGeneralSection& general = h.general();
+        QTest::mouseClick(general.hideTrayIcon(), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(shown(general.reopenNote()));
+        QVERIFY(shown(general.quitButton()));
+        QVERIFY(general.reopenNote()->text().startsWith(QStringLiteral("Your hotkey still works.")));
+        QSignalSpy quit(h.window.get(), &SettingsWindow::quitRequested);
+        general.quitButton()->click();
+        QCOMPARE(quit.size(), 1);
+        QTest::mouseClick(general.hideTrayIcon(), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(!shown(general.reopenNote()));
+        QVERIFY(!shown(general.quitButton()));
+
+        Harness withoutTray;
+        withoutTray.trayAvailable = false;
+        withoutTray.open();
+        QVERIFY(shown(withoutTray.general().quitButton()));
+    }
+
+    void resetAsksAndOnlyResetResets_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("reset") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void resetAsksAndOnlyResetResets() {
+        QFETCH(bool, confirm);
+        Harness h;
+        h.usage.recordUsage(QStringLiteral("app"), QStringLiteral("File → Save"));
+        h.open();
+        h.window->resetButton()->click();
+        QMessageBox* box = h.window->resetConfirmation();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("Reset all usage history?"));
+        h.window->resetButton()->click();  // the open box is not asked again
+        QCOMPARE(h.window->findChildren<QMessageBox*>().size(), 1);
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) ==
+                (confirm ? QMessageBox::DestructiveRole : QMessageBox::RejectRole)) {
+                answer = button;
+            }
+        }
+        QVERIFY(answer);
+        QCOMPARE(answer->text(), confirm ? QStringLiteral("Reset") : QStringLiteral("Cancel"));
+        answer->click();
+        QTRY_VERIFY(!h.window->resetConfirmation());  // deleted once closed
+        QCOMPARE(h.usage.count(QStringLiteral("app"), QStringLiteral("File → Save")), confirm ? 0 : 1);
+        QCOMPARE(h.store.value(Keys::menuItemUsage).toMap().isEmpty(), confirm);
+    }
+
+    void launchAtLoginRegistersAndAFailureOnlyPrintsALine() {
+        Harness h;
+        h.open();
+        QCheckBox* toggle = h.general().launchAtLogin();
+        toggle->click();
+        toggle->click();
+        QCOMPARE(h.loginItem.calls, (QStringList{"register", "unregister"}));
+
+        h.loginItem.failure =
+            LoginItemFailure{LoginItemError::cannotWrite, QStringLiteral("Permission denied")};
+        StandardOutputCapture output;
+        toggle->click();
+        QCOMPARE(output.text(), QByteArray("Failed to set launch at login: Permission denied\n"));
+        QVERIFY(toggle->isChecked());
+        QCOMPARE(h.store.value(Keys::launchAtLogin), QVariant(true));
+        QVERIFY(h.posts.isEmpty());
+        QCOMPARE(h.loginItem.calls.size(), 3);
+    }
+
+    void themeIsAppliedToEveryWindowAtOnce() {
+        const QPalette desktop = QApplication::palette();
+        Harness h;
+        ThemeFollower follower(h.preferences);
+        QWidget other;
+        other.show();
+        h.open();
+        const auto pick = [&h](const QString& text) {
+            for (QAbstractButton* button : h.window->themePicker()->buttons()) {
+                if (button->text() == text) {
+                    button->click();
+                }
+            }
+        };
+        // The palette reaches each widget with the change event Qt posts to it, on the next turn of the loop.
+        pick(QStringLiteral("Dark"));
+        QCOMPARE(h.store.value(Keys::appearance), QVariant(QStringLiteral("dark")));
+        QTRY_VERIFY(isDarkPalette(other.palette()));
+        QTRY_VERIFY(isDarkPalette(h.window->palette()));
+        QCOMPARE(other.style()->name(), QStringLiteral("fusion"));
+        pick(QStringLiteral("Light"));
+        QTRY_VERIFY(!isDarkPalette(other.palette()));
+        QTRY_COMPARE(other.palette().color(QPalette::Window), Theme::lightPalette().color(QPalette::Window));
+        pick(QStringLiteral("System"));
+        QTRY_COMPARE(other.palette().color(QPalette::Window), desktop.color(QPalette::Window));
+        QVERIFY(h.posts.isEmpty());
+
+        // Another process's choice, and the stored one at start, reach the windows through the follower.
+        h.store.writeFromAnotherProcess(Keys::appearance, QStringLiteral("dark"));
+        QTRY_VERIFY(isDarkPalette(other.palette()));
+        QCOMPARE(h.shownTheme(), QStringLiteral("Dark"));
+        Theme::apply(ThemeChoice::system);
+        ThemeFollower atStart(h.preferences);
+        QCOMPARE(Theme::current(), ThemeChoice::dark);
+        Theme::apply(ThemeChoice::system);
+    }
+
+    void linksAndAccessibilityReachTheShell() {
+        Harness h;
+        h.accessibility.trusted = false;
+        h.open();
+        h.window->privacyPolicyLink()->click();
+        QCOMPARE(h.openedUrls, {QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/"))});
+        QSignalSpy asked(h.window.get(), &SettingsWindow::openAccessibilitySettingsRequested);
+        SettingsWarning* warning = h.hotkeySection().accessibilityWarning();
+        QVERIFY(shown(warning));
+        QCOMPARE(warning->button()->text(), QStringLiteral("Turn On Accessibility Support"));
+        warning->button()->click();
+        QCOMPARE(asked.size(), 1);
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "tst_settingswindow.moc"
