@@ -59,7 +59,7 @@ public:
     std::optional<ObjectRef> findMenuBar(const ObjectRef& application, QDeadlineTimer deadline);
 
 private:
-    class MenuTreeRead;  // one read's state and steps
+    class MenuTreeRead;  // one read's state and steps (MenuTreeRead.h)
 
     struct CachedObject {
         ObjectRef ref;
