@@ -1,0 +1,26 @@
+#include "ui/WindowFrame.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace cv {
+
+void presentCentred(QWidget& window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = window.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void fixSizeToContent(QWidget& window, const QWidget& content, int width, int minimumHeight) {
+    const int contentHeight =
+        content.hasHeightForWidth() ? content.heightForWidth(width) : content.minimumSizeHint().height();
+    window.setFixedSize(width, qMax(minimumHeight, contentHeight));
+}
+
+}  // namespace cv

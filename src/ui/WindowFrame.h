@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+namespace cv {
+
+// Centres `window` on the primary screen (when there is one), shows it in front and gives it the keyboard.
+void presentCentred(QWidget& window);
+
+// Fixes `window` at `width` and the height `content` needs at that width, but at least `minimumHeight`.
+void fixSizeToContent(QWidget& window, const QWidget& content, int width, int minimumHeight);
+
+}  // namespace cv
