@@ -15,6 +15,8 @@ AboutWindow::AboutWindow(const AboutContent& content, UrlOpener openUrl, QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
     fitToContent();
+    // Centred from the start, so that whoever shows it (not only present()) shows it centred.
+    centreOnPrimaryScreen(*this);
 }
 
 void AboutWindow::present() {

@@ -6,12 +6,16 @@
 
 namespace cv {
 
-void presentCentred(QWidget& window) {
+void centreOnPrimaryScreen(QWidget& window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window.frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }
+}
+
+void presentCentred(QWidget& window) {
+    centreOnPrimaryScreen(window);
     window.show();
     window.raise();
     window.activateWindow();

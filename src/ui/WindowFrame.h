@@ -4,7 +4,10 @@ class QWidget;
 
 namespace cv {
 
-// Centres `window` on the primary screen (when there is one), shows it in front and gives it the keyboard.
+// Centres `window` on the primary screen, when there is one.
+void centreOnPrimaryScreen(QWidget& window);
+
+// Centres `window`, shows it in front and gives it the keyboard.
 void presentCentred(QWidget& window);
 
 // Fixes `window` at `width` and the height `content` needs at that width, but at least `minimumHeight`.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -229,6 +230,17 @@ private Q_SLOTS:
         QLabel* name = h.label(QStringLiteral("Cindervault"));
         QCOMPARE(name->font().pointSizeF(), roleFont(TextRole::Title, h.window->font()).pointSizeF());
         QCOMPARE(name->font().weight(), QFont::DemiBold);
+    }
+
+    void opensCentredInFront() {
+        Harness h;
+        h.window->present();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+        // Placed before the window manager adds its frame, so off by no more than the frame's width.
+        const QSize frame = h.window->frameGeometry().size() - h.window->geometry().size();
+        QVERIFY((h.window->frameGeometry().center() - screenCentre).manhattanLength() <=
+                frame.width() + frame.height());
     }
 
     void hasAFixedSize() {
