@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/FirstLaunch.h"
+#include "app/StatusMenu.h"
 #include "hotkey/CustomShortcut.h"
 #include "hotkey/HotkeyMode.h"
 #include "menu/MenuRead.h"
@@ -9,7 +10,11 @@
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "telemetry/UsageEvents.h"
+#include "ui/AppIcons.h"
 #include "util/Logging.h"
+
+#include <QCoreApplication>
+#include <QIcon>
 
 namespace cv {
 
@@ -20,7 +25,7 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     services_.analytics.start();  // only when the user opted in
-    // The status item and its menu come here.
+    setupStatusItem();
     setupHotkey();
     setupWorkspaceObserver();
     // The update-available observer comes here.
@@ -40,11 +45,115 @@ void AppDelegate::setupHotkey() {
         }
     };
     hotkey.startMonitoring();
+    // The status menu follows whether the gesture is watched: rebuilt on each change, and once now.
+    connect(&hotkey, &HotkeyService::isActiveChanged, this, [this] { buildStatusMenu(); });
+    buildStatusMenu();
     services_.notifications.addObserver(Notifications::hotkeyModeChanged, this,
                                         [this](const QVariantMap&) { hotkeyModeChanged(); });
     services_.notifications.addObserver(
         Notifications::analyticsOptInChanged, this,
         [this](const QVariantMap& userInfo) { analyticsOptInChanged(userInfo); });
+}
+
+void AppDelegate::setupStatusItem() {
+    StatusItem* item = services_.statusItem;
+    if (!item) {
+        return;
+    }
+    item->setIcon(appIcon(AppIcon::Tray), QStringLiteral("Cindervault"));
+    buildStatusMenu();
+    showStatusItemAsPreferred();
+    if (!item->isAvailable()) {
+        qCInfo(lcApp, "the desktop shows no tray: start Cindervault again to open its settings");
+    }
+    services_.notifications.addObserver(Notifications::menuBarIconVisibilityChanged, this,
+                                        [this](const QVariantMap&) { showStatusItemAsPreferred(); });
+}
+
+void AppDelegate::showStatusItemAsPreferred() {
+    if (StatusItem* item = services_.statusItem) {
+        item->setVisible(!services_.preferences.hideMenuBarIcon());
+    }
+}
+
+bool AppDelegate::statusItemReachable() const {
+    const StatusItem* item = services_.statusItem;
+    return item && item->isAvailable() && !services_.preferences.hideMenuBarIcon();
+}
+
+void AppDelegate::buildStatusMenu() {
+    StatusItem* item = services_.statusItem;
+    if (!item) {
+        return;
+    }
+    const HotkeyService& hotkey = services_.hotkeyService;
+    QPointer<AppDelegate> self(this);
+    const auto act = [self](void (AppDelegate::*action)()) {
+        return [self, action] {
+            if (self) {
+                (self.data()->*action)();
+            }
+        };
+    };
+    std::unique_ptr<QMenu> menu(cv::buildStatusMenu(
+        StatusMenuState{hotkey.isActive(), hotkey.isSecureInputActive(), hotkey.mode(), std::nullopt},
+        StatusMenuActions{act(&AppDelegate::toggleSearchPanel),
+                          act(&AppDelegate::openAccessibilitySettings),
+                          act(&AppDelegate::openSettings),
+                          act(&AppDelegate::openAbout),
+                          {},
+                          act(&AppDelegate::quitApp)}));
+    connect(menu.get(), &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
+    item->setMenu(menu.get());
+    statusMenu_ = std::move(menu);  // the old menu goes only now that the item holds the new one
+}
+
+void AppDelegate::menuWillOpen() {
+    updateLastActiveApp();
+}
+
+void AppDelegate::present(QPointer<QWidget>& window, const std::function<QWidget*()>& make) {
+    if (window && window->isVisible()) {
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+    if (!make) {
+        return;
+    }
+    // A closed window is not shown again: the next request makes a new one.
+    window = make();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void AppDelegate::openSettings() {
+    present(settingsWindow_, windowFactories_.settings);
+}
+
+void AppDelegate::openAbout() {
+    present(aboutWindow_, windowFactories_.about);
+}
+
+void AppDelegate::openAccessibilitySettings() {
+    // On Linux the pane's work is the desktop's accessibility switch: turn it on, and say what follows.
+    services_.accessibility.requestTrust();
+    showOnboarding();
+}
+
+void AppDelegate::quitApp() {
+    // Ends the event loop outright: quit() would first ask every window to close, and the open panel or a
+    // window that declines would keep the program running.
+    QCoreApplication::exit(0);
+}
+
+void AppDelegate::applicationShouldHandleReopen() {
+    // A hidden status item (or a desktop without a tray) leaves a second start as the way to the settings.
+    if (!statusItemReachable()) {
+        openSettings();
+    }
 }
 
 void AppDelegate::setupWorkspaceObserver() {

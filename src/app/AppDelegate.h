@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/OnboardingWindow.h"
+#include "app/StatusItem.h"
 #include "hotkey/HotkeyService.h"
 #include "menu/AccessibilityService.h"
 #include "menu/LastActiveApplication.h"
@@ -11,9 +12,11 @@
 #include "settings/Preferences.h"
 #include "telemetry/AnalyticsService.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,7 +42,14 @@ public:
         UsageTracker& usage;
         MenuItemRunner& runner;
         NotificationCenter& notifications;
-        RunningApplication self;  // this program, as the workspace names it
+        RunningApplication self;           // this program, as the workspace names it
+        StatusItem* statusItem = nullptr;  // none: no status item at all
+    };
+
+    // The windows the shell opens on request; each call makes a new one.
+    struct WindowFactories {
+        std::function<QWidget*()> settings;
+        std::function<QWidget*()> about;
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
@@ -49,8 +59,23 @@ public:
     void applicationDidFinishLaunching();
     void applicationWillTerminate();
 
+    void setWindowFactories(WindowFactories factories) { windowFactories_ = std::move(factories); }
+
     void toggleSearchPanel();
     void updateLastActiveApp();
+    // The status menu's actions.
+    void openSettings();
+    void openAbout();
+    void openAccessibilitySettings();
+    void quitApp();
+    // The program was started again while running.
+    void applicationShouldHandleReopen();
+
+    QMenu* statusMenu() const { return statusMenu_.get(); }
+    QWidget* settingsWindow() const { return settingsWindow_; }
+    QWidget* aboutWindow() const { return aboutWindow_; }
+    // Whether the user can reach the program through its status item (shown, and the desktop has a tray).
+    bool statusItemReachable() const;
 
     const std::optional<RunningApplication>& lastActiveApp() const { return lastActive_.application(); }
     SearchPanelController* searchPanelController() const { return searchPanelController_.get(); }
@@ -58,6 +83,11 @@ public:
     int onboardingWindowsOpened() const { return onboardingWindowsOpened_; }
 
 private:
+    void setupStatusItem();
+    void buildStatusMenu();
+    void menuWillOpen();
+    void showStatusItemAsPreferred();
+    void present(QPointer<QWidget>& window, const std::function<QWidget*()>& make);
     void setupHotkey();
     void setupWorkspaceObserver();
     void checkFirstLaunch();
@@ -69,6 +99,10 @@ private:
     LastActiveApplication lastActive_;
     std::unique_ptr<SearchPanelController> searchPanelController_;
     QPointer<OnboardingWindow> onboardingWindow_;
+    std::unique_ptr<QMenu> statusMenu_;
+    WindowFactories windowFactories_;
+    QPointer<QWidget> settingsWindow_;
+    QPointer<QWidget> aboutWindow_;
     int onboardingWindowsOpened_ = 0;
 };
 

@@ -24,6 +24,8 @@ const QList<PlatformTextEntry>& linuxTexts() {
         {QStringLiteral("Privacy & Security → Accessibility"), QStringLiteral("Accessibility Settings")},
         {QStringLiteral("Open System Settings"), QStringLiteral("Turn On Accessibility Support")},
         {QStringLiteral("Hide menu bar icon"), QStringLiteral("Hide tray icon")},
+        {QStringLiteral("Hotkey inactive — grant Accessibility"),
+         QStringLiteral("Hotkey inactive — turn on accessibility support")},
         {QStringLiteral(
              "Your hotkey still works. To reopen this window, launch Cindervault again from Finder, "
              "Spotlight, or Launchpad."),

@@ -7,11 +7,17 @@
 #include "platform/linux/x11/X11KeyEventSource.h"
 #include "platform/linux/x11/X11WindowSystem.h"
 #include "platform/linux/x11/X11Workspace.h"
+#include "platform/linux/x11/XkbKeyboardLayout.h"
+#include "platform/linux/xdg/AutostartEntry.h"
 #include "platform/linux/xdg/JsonPreferenceStore.h"
 #include "platform/qt/NetworkHttpClient.h"
 #include "platform/qt/SystemClock.h"
 #include "search/UsageTracker.h"
 #include "settings/Preferences.h"
+
+#include <QCoreApplication>
+
+#include <memory>
 
 namespace cv {
 
@@ -48,6 +54,8 @@ struct ResidentBackends : LinuxBackends {
     X11KeyEventSource keyboard;
     NetworkHttpClient http;
     LinuxSystemInfo system;
+    AutostartEntry autostart{QCoreApplication::applicationFilePath()};
+    std::unique_ptr<XkbKeyboardLayout> keyboardLayout = XkbKeyboardLayout::fromDisplay();  // none: no display
 };
 
 }  // namespace cv

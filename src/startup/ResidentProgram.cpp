@@ -4,11 +4,15 @@
 
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
+#include "app/TrayStatusItem.h"
 #include "hotkey/HotkeyService.h"
 #include "platform/linux/system/TerminationSignals.h"
 #include "platform/linux/xdg/InstanceName.h"
+#include "startup/ResidentWindows.h"
 #include "telemetry/BuildAnalyticsConfig.h"
 #include "telemetry/NullCrashReporting.h"
+#include "ui/AppIcons.h"
+#include "ui/Theme.h"
 
 #include "util/Logging.h"
 #include "util/Threads.h"
@@ -22,7 +26,8 @@ namespace cv {
 int runResidentProgram(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the program lives on without windows
-    TerminationSignals termination;                  // stopped from outside, it still quits in order
+    QApplication::setWindowIcon(appIcon(AppIcon::Application));
+    TerminationSignals termination;  // stopped from outside, it still quits in order
 
     SingleInstance instance(residentInstanceName());
     if (instance.start() == SingleInstance::Role::Secondary) {
@@ -48,12 +53,18 @@ int runResidentProgram(int argc, char* argv[]) {
     MenuItemRunner runner(accessibility, usage, clock);
     HotkeyService hotkey(preferences, keyboard, accessibility, clock);
 
+    TrayStatusItem statusItem;
     AppDelegate delegate({preferences, accessibility, workspace, windowSystem, clock, menus, hotkey,
                           analytics, usage, runner, NotificationCenter::defaultCenter(),
-                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt}});
+                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt},
+                          &statusItem});
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     &AppDelegate::applicationShouldHandleReopen);
+    ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), statusItem, delegate);
+    delegate.setWindowFactories(windows.factories());
+    ThemeFollower theme(preferences);  // the chosen theme, at start and whenever it changes
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
-    // A second start while running: the reopen handling of the status item goes here.
     // The launch needs to know whether the accessibility bus is usable; the main thread does not wait on the
     // bus, so the first answer is fetched in the background and the launch runs when it is there.
     QPointer<AppDelegate> launching(&delegate);

@@ -1,9 +1,11 @@
 #include "app/AppDelegate.h"
+#include "hotkey/HotkeyMode.h"
 #include "hotkey/HotkeyService.h"
 #include "panel/SearchPanel.h"
 #include "panel/SearchPanelController.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
+#include "support/FakeStatusItem.h"
 #include "support/FakeSystemInfo.h"
 #include "support/FakeWindowSystem.h"
 #include "support/RecordingCrashReporting.h"
@@ -15,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QTimer>
 
 using namespace cv;
 using namespace cv::testing;
@@ -33,13 +36,16 @@ struct Shell : SearchFixture {
         preferences, clock, http,
         system,      crash, {"A-US-0000000001", QUrl("https://us.aptabase.com/api/v0/event"), {}}};
     HotkeyService hotkey{preferences, keyboard, accessibility, clock};
+    FakeStatusItem statusItem;
     std::unique_ptr<AppDelegate> delegate;
     static constexpr pid_t selfPid = 1;
 
     AppDelegate& launch() {
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
             preferences, accessibility, workspace, windowSystem, clock, service, hotkey, analytics, usage,
-            runner, notifications, RunningApplication{selfPid, QStringLiteral("Cindervault"), std::nullopt}});
+            runner, notifications, RunningApplication{selfPid, QStringLiteral("Cindervault"), std::nullopt},
+            &statusItem});
+        delegate->setWindowFactories({[] { return new QWidget; }, [] { return new QWidget; }});
         delegate->applicationDidFinishLaunching();
         return *delegate;
     }
@@ -145,5 +151,141 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(AppDelegateTest)
+// The status menu's titles in order, "-" for a separator.
+QStringList titles(const QMenu* menu) {
+    QStringList list;
+    for (const QAction* action : menu->actions()) {
+        list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return list;
+}
+
+QAction* item(const QMenu* menu, const QString& title) {
+    for (QAction* action : menu->actions()) {
+        if (action->text() == title) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class StatusItemTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The menu follows whether the gesture is watched, from the launch on.
+    void menuFollowsTheHotkey() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.accessibility.trusted = false;
+        AppDelegate& delegate = shell.launch();
+        const QStringList inactive{"Search Menus…",
+                                   "-",
+                                   "Hotkey inactive — turn on accessibility support",
+                                   "-",
+                                   "Settings…",
+                                   "About Cindervault",
+                                   "-",
+                                   "Quit Cindervault"};
+        QCOMPARE(titles(shell.statusItem.menu), inactive);
+        QCOMPARE(shell.statusItem.menu.data(), delegate.statusMenu());
+        shell.accessibility.trusted = true;
+        shell.clock.advance(std::chrono::seconds(2));  // the service's poll finds the permission
+        QTRY_VERIFY(shell.hotkey.isActive());
+        QCOMPARE(titles(shell.statusItem.menu), QStringList({"Search Menus…", "-", "Settings…",
+                                                             "About Cindervault", "-", "Quit Cindervault"}));
+        QCOMPARE(item(shell.statusItem.menu, "Settings…")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Comma));
+        QCOMPARE(item(shell.statusItem.menu, "Quit Cindervault")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
+    }
+
+    void secureInputShowsOnlyForACustomShortcut_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("custom shortcut") << "customShortcut" << true;
+        QTest::newRow("double tap") << "doubleTapCommand" << false;
+    }
+    void secureInputShowsOnlyForACustomShortcut() {
+        QFETCH(QString, mode);
+        QFETCH(bool, shown);
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.keyboard.secureInput = true;
+        shell.hotkey.setMode(hotkeyModeFromStored(mode));
+        shell.launch();
+        QCOMPARE(item(shell.statusItem.menu, "Shortcut blocked by Secure Input") != nullptr, shown);
+    }
+
+    void iconFollowsThePreference() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.preferences.writeBool(PreferenceKeys::hideMenuBarIcon, true);
+        AppDelegate& delegate = shell.launch();
+        QVERIFY(!shell.statusItem.visible);
+        // Hidden: a second start is the way to the settings.
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(delegate.settingsWindow() && delegate.settingsWindow()->isVisible());
+        shell.preferences.writeBool(PreferenceKeys::hideMenuBarIcon, false);
+        shell.notifications.post(Notifications::menuBarIconVisibilityChanged);
+        QVERIFY(shell.statusItem.visible);
+    }
+
+    void aSecondStartOpensTheSettingsOnlyWithoutAReachableItem_data() {
+        QTest::addColumn<bool>("trayAvailable");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("shown in a tray") << true << false << false;
+        QTest::newRow("hidden") << true << true << true;
+        QTest::newRow("no tray on the desktop") << false << false << true;
+    }
+    void aSecondStartOpensTheSettingsOnlyWithoutAReachableItem() {
+        QFETCH(bool, trayAvailable);
+        QFETCH(bool, hidden);
+        QFETCH(bool, opens);
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.preferences.writeBool(PreferenceKeys::hideMenuBarIcon, hidden);
+        shell.statusItem.available = trayAvailable;
+        AppDelegate& delegate = shell.launch();
+        delegate.applicationShouldHandleReopen();
+        QCOMPARE(delegate.settingsWindow() != nullptr, opens);
+    }
+
+    // One window of each kind: asked again while it shows, the same comes forward; once closed, a new one.
+    void windowsComeForwardOrAnew() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        AppDelegate& delegate = shell.launch();
+        item(shell.statusItem.menu, "Settings…")->trigger();
+        QPointer<QWidget> first = delegate.settingsWindow();
+        QVERIFY(first && first->isVisible());
+        item(shell.statusItem.menu, "Settings…")->trigger();
+        QCOMPARE(delegate.settingsWindow(), first.data());
+        first->close();
+        QTRY_VERIFY(!first);
+        item(shell.statusItem.menu, "Settings…")->trigger();
+        QVERIFY(delegate.settingsWindow() && delegate.settingsWindow()->isVisible());
+        item(shell.statusItem.menu, "About Cindervault")->trigger();
+        QVERIFY(delegate.aboutWindow() && delegate.aboutWindow()->isVisible());
+    }
+
+    void searchAndQuitFromTheMenu() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.workspace.setFrontmost(SearchFixture::editor());
+        shell.launch();
+        item(shell.statusItem.menu, "Search Menus…")->trigger();
+        QTRY_VERIFY(shell.panelVisible());
+        QTimer::singleShot(0, [&] { item(shell.statusItem.menu, "Quit Cindervault")->trigger(); });
+        QCOMPARE(QCoreApplication::exec(), 0);  // the event loop ends: the program quits
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    AppDelegateTest shell;
+    StatusItemTest status;
+    return QTest::qExec(&shell, argc, argv) | QTest::qExec(&status, argc, argv);
+}
 #include "tst_appdelegate.moc"

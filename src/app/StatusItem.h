@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QString>
+
+class QMenu;
+
+namespace cv {
+
+// The program's item in the desktop's tray, with its menu. Main thread.
+class StatusItem : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Whether the desktop shows a tray at all (some have none: then the item is as good as hidden).
+    virtual bool isAvailable() const = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual bool isVisible() const = 0;
+    // Replaces the menu; the item does not own it.
+    virtual void setMenu(QMenu* menu) = 0;
+    virtual void setIcon(const QIcon& icon, const QString& description) = 0;
+};
+
+}  // namespace cv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+
+namespace cv {
+
+struct ResidentBackends;
+
+// The windows the resident program opens from its status menu (the settings with their shortcut recorder,
+// About), made over the backends; lives as long as the program.
+class ResidentWindows {
+public:
+    ResidentWindows(ResidentBackends& backends, HotkeyService& hotkey, NotificationCenter& notifications,
+                    StatusItem& statusItem, AppDelegate& delegate)
+        : backends_(backends)
+        , hotkey_(hotkey)
+        , notifications_(notifications)
+        , statusItem_(statusItem)
+        , delegate_(delegate) {}
+
+    AppDelegate::WindowFactories factories();
+
+private:
+    QWidget* makeSettings();
+    QWidget* makeAbout();
+
+    ResidentBackends& backends_;
+    HotkeyService& hotkey_;
+    NotificationCenter& notifications_;
+    StatusItem& statusItem_;
+    AppDelegate& delegate_;
+};
+
+}  // namespace cv
