@@ -24,6 +24,8 @@ public:
     // Whether a line containing `text` came, waiting for it as above.
     bool waitToSay(const QString& text);
     qsizetype lineCount() const { return lines_.size(); }
+    // The lines said so far (those read by the last wait).
+    const QStringList& lines() const { return lines_; }
 
     bool isRunning() const { return process_.state() == QProcess::Running; }
     pid_t pid() const { return pid_t(process_.processId()); }
