@@ -60,6 +60,8 @@ public:
     void applicationWillTerminate();
 
     void setWindowFactories(WindowFactories factories) { windowFactories_ = std::move(factories); }
+    // The status item, when it is known only after construction; before the launch.
+    void setStatusItem(StatusItem* item) { services_.statusItem = item; }
 
     void toggleSearchPanel();
     void updateLastActiveApp();
@@ -76,6 +78,8 @@ public:
     QWidget* aboutWindow() const { return aboutWindow_; }
     // Whether the user can reach the program through its status item (shown, and the desktop has a tray).
     bool statusItemReachable() const;
+    // Whether the desktop has a tray to show the status item in.
+    bool statusItemAvailable() const { return services_.statusItem && services_.statusItem->isAvailable(); }
 
     const std::optional<RunningApplication>& lastActiveApp() const { return lastActive_.application(); }
     SearchPanelController* searchPanelController() const { return searchPanelController_.get(); }

@@ -2,11 +2,8 @@
 
 namespace cv {
 
-TrayStatusItem::TrayStatusItem(QObject* parent) : StatusItem(parent) {}
-
-bool TrayStatusItem::isAvailable() const {
-    return QSystemTrayIcon::isSystemTrayAvailable();
-}
+TrayStatusItem::TrayStatusItem(QObject* parent)
+    : StatusItem(parent), available_(QSystemTrayIcon::isSystemTrayAvailable()) {}
 
 void TrayStatusItem::setVisible(bool visible) {
     tray_.setVisible(visible);

@@ -13,7 +13,8 @@ class TrayStatusItem : public StatusItem {
 public:
     explicit TrayStatusItem(QObject* parent = nullptr);
 
-    bool isAvailable() const override;
+    // Asked once, when made (Qt's own check may wait on the tray host).
+    bool isAvailable() const override { return available_; }
     void setVisible(bool visible) override;
     bool isVisible() const override { return tray_.isVisible(); }
     void setMenu(QMenu* menu) override { tray_.setContextMenu(menu); }
@@ -21,6 +22,7 @@ public:
 
 private:
     QSystemTrayIcon tray_;
+    bool available_;
 };
 
 }  // namespace cv

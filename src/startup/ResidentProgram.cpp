@@ -8,6 +8,7 @@
 #include "hotkey/HotkeyService.h"
 #include "platform/linux/system/TerminationSignals.h"
 #include "platform/linux/xdg/InstanceName.h"
+#include "platform/linux/xdg/TrayHost.h"
 #include "startup/ResidentWindows.h"
 #include "telemetry/BuildAnalyticsConfig.h"
 #include "telemetry/NullCrashReporting.h"
@@ -53,24 +54,28 @@ int runResidentProgram(int argc, char* argv[]) {
     MenuItemRunner runner(accessibility, usage, clock);
     HotkeyService hotkey(preferences, keyboard, accessibility, clock);
 
-    TrayStatusItem statusItem;
     AppDelegate delegate({preferences, accessibility, workspace, windowSystem, clock, menus, hotkey,
                           analytics, usage, runner, NotificationCenter::defaultCenter(),
-                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt},
-                          &statusItem});
+                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt}});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
-    ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), statusItem, delegate);
+    ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate);
     delegate.setWindowFactories(windows.factories());
     ThemeFollower theme(preferences);  // the chosen theme, at start and whenever it changes
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
-    // The launch needs to know whether the accessibility bus is usable; the main thread does not wait on the
-    // bus, so the first answer is fetched in the background and the launch runs when it is there.
+    // The launch needs to know whether the accessibility bus is usable and whether the tray host answers;
+    // the main thread waits on neither, so both are asked in the background and the launch runs after.
+    std::unique_ptr<TrayStatusItem> statusItem;
     QPointer<AppDelegate> launching(&delegate);
-    runInBackground([launching, &accessibility] {
+    runInBackground([launching, &accessibility, &statusItem] {
         accessibility.isProcessTrusted();
-        runOnMainThread(launching, [launching] {
+        const TrayHost host = probeTrayHost();
+        runOnMainThread(launching, [launching, host, &statusItem] {
+            if (host != TrayHost::Silent) {
+                statusItem = std::make_unique<TrayStatusItem>();
+                launching->setStatusItem(statusItem.get());
+            }
             launching->applicationDidFinishLaunching();
             qCInfo(lcApp, "ready");
         });

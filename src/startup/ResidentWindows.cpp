@@ -29,7 +29,7 @@ QWidget* ResidentWindows::makeSettings() {
         site.productUrl.isValid() ? site.productUrl.resolved(QUrl(QStringLiteral("privacy/"))) : QUrl();
     auto* window = new SettingsWindow(
         SettingsServices{backends_.preferences, notifications_, hotkey_, backends_.usage, backends_.autostart,
-                         openInBrowser, privacy, [this] { return statusItem_.isAvailable(); }});
+                         openInBrowser, privacy, [this] { return delegate_.statusItemAvailable(); }});
     QObject::connect(window, &SettingsWindow::quitRequested, &delegate_, &AppDelegate::quitApp);
     QObject::connect(window, &SettingsWindow::openAccessibilitySettingsRequested, &delegate_,
                      &AppDelegate::openAccessibilitySettings);

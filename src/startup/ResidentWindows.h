@@ -11,12 +11,8 @@ struct ResidentBackends;
 class ResidentWindows {
 public:
     ResidentWindows(ResidentBackends& backends, HotkeyService& hotkey, NotificationCenter& notifications,
-                    StatusItem& statusItem, AppDelegate& delegate)
-        : backends_(backends)
-        , hotkey_(hotkey)
-        , notifications_(notifications)
-        , statusItem_(statusItem)
-        , delegate_(delegate) {}
+                    AppDelegate& delegate)
+        : backends_(backends), hotkey_(hotkey), notifications_(notifications), delegate_(delegate) {}
 
     AppDelegate::WindowFactories factories();
 
@@ -27,7 +23,6 @@ private:
     ResidentBackends& backends_;
     HotkeyService& hotkey_;
     NotificationCenter& notifications_;
-    StatusItem& statusItem_;
     AppDelegate& delegate_;
 };
 

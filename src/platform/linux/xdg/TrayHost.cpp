@@ -1,0 +1,49 @@
+#include "platform/linux/xdg/TrayHost.h"
+
+#include "util/BlockingCall.h"
+#include "util/Logging.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+
+namespace cv {
+
+namespace {
+
+const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+}  // namespace
+
+TrayHost probeTrayHost(std::chrono::milliseconds timeout) {
+    if (!BlockingCall::permitted("the tray host (org.kde.StatusNotifierWatcher)")) {
+        return TrayHost::Silent;
+    }
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected()) {
+        return TrayHost::Absent;
+    }
+    QDBusMessage hasOwner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    hasOwner << watcherService;
+    const QDBusReply<bool> owned = session.call(hasOwner, QDBus::Block, int(timeout.count()));
+    if (!owned.isValid() || !owned.value()) {
+        return TrayHost::Absent;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcherService, QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    get.setAutoStartService(false);
+    const QDBusMessage reply = session.call(get, QDBus::Block, int(timeout.count()));
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+         reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"))) {
+        qCWarning(lcApp, "the desktop's tray host does not answer: no tray icon this time");
+        return TrayHost::Silent;
+    }
+    return TrayHost::Answering;
+}
+
+}  // namespace cv
