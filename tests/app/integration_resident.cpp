@@ -6,6 +6,7 @@
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"
 #include "support/ObservedProgram.h"
+#include "support/ShellOutput.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -28,10 +29,7 @@ qint64 monotonicMs() {
 }
 
 QString run(const QString& command) {
-    QProcess shell;
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-    shell.waitForFinished(10000);
-    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+    return shellOutput(command);
 }
 
 // The pid owning the active window, as the window manager says.

@@ -6,6 +6,7 @@
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"
 #include "support/ObservedProgram.h"
+#include "support/ShellOutput.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,10 +21,7 @@ namespace {
 const QString item = QStringLiteral("Tools → Write Marker");
 
 QString shell(const QString& command) {
-    QProcess process;
-    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return shellOutput(command);
 }
 
 bool visibleWindowOf(qint64 pid) {

@@ -3,6 +3,7 @@
 // accessibility bus; and the names --app knows an application by.
 #include "support/LaunchedApplication.h"
 #include "support/ProgramRun.h"
+#include "support/ShellOutput.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -30,10 +31,7 @@ QStringList args(std::initializer_list<const char*> words) {
 }
 
 QString shell(const QString& command) {
-    QProcess process;
-    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    return shellOutput(command);
 }
 
 }  // namespace
