@@ -11,6 +11,7 @@
 #include "support/AccessibleProgram.h"
 #include "support/LaunchedApplication.h"
 #include "support/ObservedProgram.h"
+#include "support/ShellOutput.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -26,13 +27,6 @@ const CustomShortcut newShortcut{40, ModifierFlag::command | ModifierFlag::shift
 const QString oldShortcutText = QStringLiteral("Ctrl+Alt+J");
 const QString newShortcutText = QStringLiteral("Ctrl+Shift+K");
 const QString recordingText = QStringLiteral("Press shortcut…");
-
-QString shellOutput(const QString& command) {
-    QProcess shell;
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
-    shell.waitForFinished(10000);
-    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
-}
 
 // Runs xdotool while the event loop runs, so that the resident's log keeps arriving; false when it failed.
 bool xdotool(const QString& arguments) {
@@ -58,7 +52,8 @@ std::optional<CustomShortcut> storedShortcut() {
     return CustomShortcut::load(Preferences(store));
 }
 
-// The resident with the gesture logged: each "gesture at" line is one activation.
+// The resident with the gesture logged: each "gesture at" line is one activation, and each panel it opens
+// names the application it is for.
 class Resident : public ObservedProgram {
 public:
     Resident() : ObservedProgram(QStringLiteral(CINDERVAULT_CLI_PATH), environment()) {}
@@ -69,6 +64,12 @@ public:
             count += lines()[i].contains(QStringLiteral("gesture at")) ? 1 : 0;
         }
         return count;
+    }
+    bool panelOpenedFor(pid_t application, qsizetype since) {
+        return waitForLine(
+                   QRegularExpression(QStringLiteral("panel opened for .*\\(pid %1\\)").arg(application)),
+                   since)
+            .hasMatch();
     }
 
 private:
@@ -86,6 +87,7 @@ class RecorderIntegrationTest : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<LaunchedApplication> galculator_;
+    std::unique_ptr<LaunchedApplication> fixture_;
     std::unique_ptr<Resident> resident_;
     std::unique_ptr<AccessibleProgram> residentOnTheBus_;
     QString settingsWindow_;
@@ -94,8 +96,8 @@ private:
         return xdotool(QStringLiteral("windowactivate --sync %1").arg(window)) &&
                LaunchedApplication::waitFor([&] { return activePid() == QString::number(owner); });
     }
-    bool bringGalculatorToTheFront() {
-        return activate(visibleWindowsOf(galculator_->pid()).value(0), galculator_->pid());
+    static bool bringToTheFront(LaunchedApplication& application) {
+        return activate(visibleWindowsOf(application.pid()).value(0), application.pid());
     }
 
     // A window of the resident on screen other than the settings window: the panel.
@@ -135,12 +137,14 @@ private:
         return clickRecorder(recorder, recordingText) && clickRecorder(recorder, shortcut);
     }
 
-    // Types `mark`, a shortcut that opens the panel, and closes the panel again; the activations logged since
-    // line `since` before the mark's, or -1 when the mark opened no panel. The key watch takes keys in the
-    // order typed, so whatever was typed before the mark has been dealt with once the mark's panel shows.
+    // Types `mark`, the shortcut that opens the panel, with galculator in front, and closes the panel again;
+    // the activations logged since line `since` before the mark's, or -1 when the mark opened no panel over
+    // galculator. What comes before is typed with another application in front, so the mark's panel is
+    // known by the application it names; and the key watch takes keys in the order typed, so once the mark's
+    // panel shows, whatever was typed before has been dealt with.
     qsizetype activationsBeforeMark(qsizetype since, const QString& mark) {
-        if (!xdotool(QStringLiteral("key ") + mark) ||
-            !LaunchedApplication::waitFor([&] { return resident_->activationsSince(since) >= 1; }) ||
+        if (!bringToTheFront(*galculator_) || !xdotool(QStringLiteral("key ") + mark) ||
+            !resident_->panelOpenedFor(galculator_->pid(), since) ||
             !LaunchedApplication::waitFor([&] { return panelShown(); }) ||
             !xdotool(QStringLiteral("key Escape")) ||
             !LaunchedApplication::waitFor([&] { return !panelShown(); })) {
@@ -162,7 +166,10 @@ private Q_SLOTS:
         galculator_ = std::make_unique<LaunchedApplication>(QStringLiteral("galculator"));
         QVERIFY(
             LaunchedApplication::waitFor([&] { return !visibleWindowsOf(galculator_->pid()).isEmpty(); }));
-        QVERIFY(bringGalculatorToTheFront());
+        fixture_ = std::make_unique<LaunchedApplication>(QStringLiteral(CINDERVAULT_FIXTURE_PATH));
+        QVERIFY(LaunchedApplication::waitFor([&] { return fixture_->process().canReadLine(); }));
+        QCOMPARE(fixture_->process().readLine().trimmed(), QByteArray("ready"));
+        QVERIFY(bringToTheFront(*galculator_));
 
         resident_ = std::make_unique<Resident>();
         QVERIFY(resident_->waitToSay(QStringLiteral("cindervault.app: ready")));
@@ -179,6 +186,7 @@ private Q_SLOTS:
     void cleanupTestCase() {
         residentOnTheBus_.reset();
         resident_.reset();
+        fixture_.reset();
         galculator_.reset();
     }
 
@@ -188,13 +196,15 @@ private Q_SLOTS:
         std::optional<atspi::ObjectRef> recorder;
         QVERIFY(LaunchedApplication::waitFor(
             [&] { return (recorder = recorderShowing(oldShortcutText)).has_value(); }));
+        // The fixture is the application a panel opened from the settings window would be for.
+        QVERIFY(bringToTheFront(*fixture_));
         const qsizetype since = resident_->lineCount();
         QVERIFY(clickRecorder(*recorder, recordingText));
         QVERIFY(xdotool(QStringLiteral("key ctrl+alt+j")));
         QVERIFY(recorderShows(*recorder, oldShortcutText));
         QVERIFY(recordNothing(*recorder, oldShortcutText));
         QCOMPARE(storedShortcut(), oldShortcut);
-        // Not recording, the old shortcut still fires, with the settings window in front too.
+        // Not recording, the old shortcut still fires.
         QCOMPARE(activationsBeforeMark(since, QStringLiteral("ctrl+alt+j")), 0);
     }
 
@@ -215,9 +225,9 @@ private Q_SLOTS:
         }
         QVERIFY(recordNothing(*recorder, newShortcutText));
 
-        // With a GTK application in front the new shortcut opens the panel; the old one and a double tap of
-        // Ctrl typed before it open nothing.
-        QVERIFY(bringGalculatorToTheFront());
+        // The new shortcut opens the panel over a GTK application; the old one and a double tap of Ctrl,
+        // typed before it with another application in front, open nothing.
+        QVERIFY(bringToTheFront(*fixture_));
         const qsizetype since = resident_->lineCount();
         QVERIFY(xdotool(QStringLiteral("key ctrl+alt+j")));
         QVERIFY(xdotool(QStringLiteral("key --delay 100 Control_L Control_L")));
