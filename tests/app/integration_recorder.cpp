@@ -10,7 +10,7 @@
 #include "settings/Preferences.h"
 #include "support/AccessibleProgram.h"
 #include "support/LaunchedApplication.h"
-#include "support/ObservedProgram.h"
+#include "support/ObservedResident.h"
 #include "support/ShellOutput.h"
 
 #include <QRegularExpression>
@@ -52,35 +52,6 @@ std::optional<CustomShortcut> storedShortcut() {
     return CustomShortcut::load(Preferences(store));
 }
 
-// The resident with the gesture logged: each "gesture at" line is one activation, and each panel it opens
-// names the application it is for.
-class Resident : public ObservedProgram {
-public:
-    Resident() : ObservedProgram(QStringLiteral(CINDERVAULT_CLI_PATH), environment()) {}
-
-    qsizetype activationsSince(qsizetype line) const {
-        qsizetype count = 0;
-        for (qsizetype i = line; i < lines().size(); ++i) {
-            count += lines()[i].contains(QStringLiteral("gesture at")) ? 1 : 0;
-        }
-        return count;
-    }
-    bool panelOpenedFor(pid_t application, qsizetype since) {
-        return waitForLine(
-                   QRegularExpression(QStringLiteral("panel opened for .*\\(pid %1\\)").arg(application)),
-                   since)
-            .hasMatch();
-    }
-
-private:
-    static QProcessEnvironment environment() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("cindervault.panel.debug=true"));
-        return environment;
-    }
-};
-
 }  // namespace
 
 class RecorderIntegrationTest : public QObject {
@@ -88,7 +59,7 @@ class RecorderIntegrationTest : public QObject {
 private:
     std::unique_ptr<LaunchedApplication> galculator_;
     std::unique_ptr<LaunchedApplication> fixture_;
-    std::unique_ptr<Resident> resident_;
+    std::unique_ptr<ObservedResident> resident_;
     std::unique_ptr<AccessibleProgram> residentOnTheBus_;
     QString settingsWindow_;
 
@@ -171,7 +142,7 @@ private Q_SLOTS:
         QCOMPARE(fixture_->process().readLine().trimmed(), QByteArray("ready"));
         QVERIFY(bringToTheFront(*galculator_));
 
-        resident_ = std::make_unique<Resident>();
+        resident_ = std::make_unique<ObservedResident>();
         QVERIFY(resident_->waitToSay(QStringLiteral("cindervault.app: ready")));
         residentOnTheBus_ = std::make_unique<AccessibleProgram>(resident_->pid());
         // The session has no tray: a second start opens the settings window.

@@ -5,7 +5,7 @@
 #include "settings/PreferenceKeys.h"
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"
-#include "support/ObservedProgram.h"
+#include "support/ObservedResident.h"
 #include "support/ShellOutput.h"
 
 #include <QDir>
@@ -40,20 +40,6 @@ bool panelShown(pid_t resident) {
     return !run(QStringLiteral("xdotool search --onlyvisible --pid %1 2>/dev/null").arg(resident)).isEmpty();
 }
 
-// The resident program, with what it logs kept: the panel's times among it.
-class Resident : public ObservedProgram {
-public:
-    Resident() : ObservedProgram(QStringLiteral(CINDERVAULT_CLI_PATH), environment()) {}
-
-private:
-    static QProcessEnvironment environment() {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("cindervault.panel.debug=true"));
-        return environment;
-    }
-};
-
 }  // namespace
 
 class ResidentIntegrationTest : public QObject {
@@ -86,7 +72,7 @@ private Q_SLOTS:
 
     void gestureOpensThePanelAndReturnRunsTheItem() {
         bringGalculatorToTheFront();
-        Resident resident;
+        ObservedResident resident;
         QVERIFY(
             resident.waitForLine(QRegularExpression(QStringLiteral("cindervault.app: ready"))).hasMatch());
         QVERIFY(!panelShown(resident.pid()));
@@ -137,7 +123,7 @@ private Q_SLOTS:
     // measured on the monotonic clock both processes share.
     void theListIsThereAtOnceOnEveryOpening() {
         bringGalculatorToTheFront();
-        Resident resident;
+        ObservedResident resident;
         QVERIFY(
             resident.waitForLine(QRegularExpression(QStringLiteral("cindervault.app: ready"))).hasMatch());
         const QRegularExpression gestured(QStringLiteral("gesture at ([0-9]+) ms"));
