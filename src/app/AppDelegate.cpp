@@ -11,6 +11,7 @@
 #include "settings/PreferenceKeys.h"
 #include "telemetry/UsageEvents.h"
 #include "ui/AppIcons.h"
+#include "ui/WindowFrame.h"
 #include "util/Logging.h"
 
 #include <QCoreApplication>
@@ -114,8 +115,7 @@ void AppDelegate::menuWillOpen() {
 
 void AppDelegate::present(QPointer<QWidget>& window, const std::function<QWidget*()>& make) {
     if (window && window->isVisible()) {
-        window->raise();
-        window->activateWindow();
+        presentInFront(*window);
         return;
     }
     if (!make) {
@@ -124,9 +124,7 @@ void AppDelegate::present(QPointer<QWidget>& window, const std::function<QWidget
     // A closed window is not shown again: the next request makes a new one.
     window = make();
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    window->raise();
-    window->activateWindow();
+    presentInFront(*window);
 }
 
 void AppDelegate::openSettings() {

@@ -1,10 +1,10 @@
 #include "app/OnboardingWindow.h"
 
+#include "ui/WindowFrame.h"
+
 #include "app/OnboardingView.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace cv {
@@ -26,14 +26,7 @@ OnboardingWindow::OnboardingWindow(Accessibility& accessibility, Clock& clock, Q
 }
 
 void OnboardingWindow::present() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
-    show();
-    raise();
-    activateWindow();
+    presentCentred(*this);
 }
 
 void OnboardingWindow::scheduleCheck() {

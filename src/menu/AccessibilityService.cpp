@@ -54,11 +54,14 @@ private:
     // Appends the items below `element`; returns how many titled menu items (listed or holding a submenu)
     // were found below it.
     int collectMenuItems(const ElementRef& element, const QStringList& path, int depth) {
+        return collectItemsAmong(childElements(element), path, depth);
+    }
+    // The same, over children already read (a submenu holder's, read once to tell it from a leaf).
+    int collectItemsAmong(const QList<ElementRef>& children, const QStringList& path, int depth) {
         if (depth >= maximumWalkDepth) {
             return 1;  // not followed, but not empty
         }
         int found = 0;
-        const QList<ElementRef> children = childElements(element);
         for (const ElementRef& child : children) {
             const AttributeRead roleRead = read(child, AXAttribute::Role);
             const QString* role = roleRead.as<QString>();
@@ -89,7 +92,7 @@ private:
                 items_.append(MenuItem{QUuid::createUuid(), title, itemPath, std::move(shortcut), enabled,
                                        appName_, appBundleID_, child});
             } else {
-                collectMenuItems(child, itemPath, depth + 1);
+                collectItemsAmong(*below, itemPath, depth + 1);
             }
         }
         return found;

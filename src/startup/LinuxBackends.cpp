@@ -30,11 +30,12 @@ RunningApplication LinuxBackends::namedApplication(pid_t pid) {
         return *app;
     }
     // No window of its own on this display: the bus names it, else its process does.
-    const QStringList processes = processNames(pid);
     std::optional<QString> name = accessibility.applicationName(pid);
-    return RunningApplication{
-        pid, name ? name : (processes.isEmpty() ? std::nullopt : std::optional(processes.first())),
-        std::nullopt};
+    if (!name) {
+        const QStringList processes = processNames(pid);
+        name = processes.isEmpty() ? std::nullopt : std::optional(processes.first());
+    }
+    return RunningApplication{pid, name, std::nullopt};
 }
 
 QString LinuxBackends::unavailableReason() {

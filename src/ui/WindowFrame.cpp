@@ -14,11 +14,15 @@ void centreOnPrimaryScreen(QWidget& window) {
     }
 }
 
-void presentCentred(QWidget& window) {
-    centreOnPrimaryScreen(window);
+void presentInFront(QWidget& window) {
     window.show();
     window.raise();
     window.activateWindow();
+}
+
+void presentCentred(QWidget& window) {
+    centreOnPrimaryScreen(window);
+    presentInFront(window);
 }
 
 void fixSizeToContent(QWidget& window, const QWidget& content, int width, int minimumHeight) {

@@ -7,6 +7,9 @@ namespace cv {
 // Centres `window` on the primary screen, when there is one.
 void centreOnPrimaryScreen(QWidget& window);
 
+// Shows `window` in front and gives it the keyboard.
+void presentInFront(QWidget& window);
+
 // Centres `window`, shows it in front and gives it the keyboard.
 void presentCentred(QWidget& window);
 

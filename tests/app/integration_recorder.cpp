@@ -38,15 +38,6 @@ bool xdotool(const QString& arguments) {
     return done;
 }
 
-QStringList visibleWindowsOf(pid_t pid) {
-    return shellOutput(QStringLiteral("xdotool search --onlyvisible --pid %1 2>/dev/null").arg(pid))
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QString activePid() {
-    return shellOutput(QStringLiteral("xdotool getactivewindow getwindowpid 2>/dev/null"));
-}
-
 std::optional<CustomShortcut> storedShortcut() {
     JsonPreferenceStore store;
     return CustomShortcut::load(Preferences(store));
@@ -65,7 +56,7 @@ private:
 
     static bool activate(const QString& window, pid_t owner) {
         return xdotool(QStringLiteral("windowactivate --sync %1").arg(window)) &&
-               LaunchedApplication::waitFor([&] { return activePid() == QString::number(owner); });
+               LaunchedApplication::waitFor([&] { return activeWindowPid() == QString::number(owner); });
     }
     static bool bringToTheFront(LaunchedApplication& application) {
         return activate(visibleWindowsOf(application.pid()).value(0), application.pid());

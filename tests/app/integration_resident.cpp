@@ -32,14 +32,6 @@ QString run(const QString& command) {
     return shellOutput(command);
 }
 
-// The pid owning the active window, as the window manager says.
-QString activePid() {
-    return run(QStringLiteral("xdotool getactivewindow getwindowpid 2>/dev/null"));
-}
-bool panelShown(pid_t resident) {
-    return !run(QStringLiteral("xdotool search --onlyvisible --pid %1 2>/dev/null").arg(resident)).isEmpty();
-}
-
 }  // namespace
 
 class ResidentIntegrationTest : public QObject {
@@ -51,8 +43,8 @@ private:
         run(QStringLiteral(
                 "xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
                 .arg(galculator_->pid()));
-        QVERIFY(
-            LaunchedApplication::waitFor([&] { return activePid() == QString::number(galculator_->pid()); }));
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return activeWindowPid() == QString::number(galculator_->pid()); }));
     }
 
 private Q_SLOTS:
@@ -75,20 +67,20 @@ private Q_SLOTS:
         ObservedResident resident;
         QVERIFY(
             resident.waitForLine(QRegularExpression(QStringLiteral("cindervault.app: ready"))).hasMatch());
-        QVERIFY(!panelShown(resident.pid()));
+        QVERIFY(visibleWindowsOf(resident.pid()).isEmpty());
 
         // Escape closes the panel and gives the keyboard back.
         run(QStringLiteral("xdotool key --delay 100 Control_L Control_L"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return panelShown(resident.pid()); }));
+        QVERIFY(LaunchedApplication::waitFor([&] { return !visibleWindowsOf(resident.pid()).isEmpty(); }));
         run(QStringLiteral("xdotool key Escape"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return !panelShown(resident.pid()); }));
-        QVERIFY(
-            LaunchedApplication::waitFor([&] { return activePid() == QString::number(galculator_->pid()); }));
+        QVERIFY(LaunchedApplication::waitFor([&] { return visibleWindowsOf(resident.pid()).isEmpty(); }));
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return activeWindowPid() == QString::number(galculator_->pid()); }));
 
         // A query and Return run the item in the application.
         const qsizetype before = resident.lineCount();
         run(QStringLiteral("xdotool key --delay 100 Control_L Control_L"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return panelShown(resident.pid()); }));
+        QVERIFY(LaunchedApplication::waitFor([&] { return !visibleWindowsOf(resident.pid()).isEmpty(); }));
         run(QStringLiteral("xdotool type --delay 60 about"));
         QVERIFY(
             resident
@@ -100,7 +92,7 @@ private Q_SLOTS:
         run(QStringLiteral("xdotool key Return"));
         QVERIFY(LaunchedApplication::waitFor(
             [] { return !run(QStringLiteral("xdotool search --name About")).isEmpty(); }));
-        QVERIFY(!panelShown(resident.pid()));
+        QVERIFY(visibleWindowsOf(resident.pid()).isEmpty());
         run(QStringLiteral("xdotool search --name About | while read w; do xdotool windowclose $w; done"));
 
         // A second start tells the running one and exits.
@@ -135,7 +127,8 @@ private Q_SLOTS:
         for (int opening = 0; opening < 10; ++opening) {
             const qsizetype before = resident.lineCount();
             run(QStringLiteral("xdotool key --delay 60 Control_L Control_L"));
-            QVERIFY(LaunchedApplication::waitFor([&] { return panelShown(resident.pid()); }));
+            QVERIFY(
+                LaunchedApplication::waitFor([&] { return !visibleWindowsOf(resident.pid()).isEmpty(); }));
             const qint64 typed = monotonicMs();
             run(QStringLiteral("xdotool type --delay 0 ab"));
             const QRegularExpressionMatch list = resident.waitForLine(listed, before);
@@ -146,9 +139,9 @@ private Q_SLOTS:
             toList.append(list.captured(2).toLongLong() - gesture.captured(1).toLongLong());
             toFiltered.append(filter.captured(2).toLongLong() - typed);
             run(QStringLiteral("xdotool key Escape"));
-            QVERIFY(LaunchedApplication::waitFor([&] { return !panelShown(resident.pid()); }));
+            QVERIFY(LaunchedApplication::waitFor([&] { return visibleWindowsOf(resident.pid()).isEmpty(); }));
             QVERIFY(LaunchedApplication::waitFor(
-                [&] { return activePid() == QString::number(galculator_->pid()); }));
+                [&] { return activeWindowPid() == QString::number(galculator_->pid()); }));
         }
         const auto summary = [](QList<qint64> figures) {
             QStringList shown;

@@ -24,14 +24,6 @@ QString shell(const QString& command) {
     return shellOutput(command);
 }
 
-bool visibleWindowOf(qint64 pid) {
-    return !shell(QStringLiteral("xdotool search --onlyvisible --pid %1 2>/dev/null").arg(pid)).isEmpty();
-}
-
-QString activePid() {
-    return shell(QStringLiteral("xdotool getactivewindow getwindowpid 2>/dev/null"));
-}
-
 int markerLines(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
@@ -71,7 +63,8 @@ private Q_SLOTS:
         shell(QStringLiteral(
                   "xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
                   .arg(fixture.pid()));
-        QVERIFY(LaunchedApplication::waitFor([&] { return activePid() == QString::number(fixture.pid()); }));
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return activeWindowPid() == QString::number(fixture.pid()); }));
 
         QProcessEnvironment residentEnvironment = QProcessEnvironment::systemEnvironment();
         residentEnvironment.insert(QStringLiteral("QT_LOGGING_RULES"),
@@ -79,7 +72,7 @@ private Q_SLOTS:
         ObservedProgram resident(QStringLiteral(CINDERVAULT_CLI_PATH), residentEnvironment);
         // Launched: the gesture is watched from now on.
         QVERIFY(resident.waitToSay(QStringLiteral("cindervault.app: ready")));
-        QVERIFY(!visibleWindowOf(resident.pid()));
+        QVERIFY(visibleWindowsOf(resident.pid()).isEmpty());
 
         for (int run = 1; run <= 3; ++run) {
             QProcess commandLine;
@@ -101,8 +94,9 @@ private Q_SLOTS:
 
         // A run from the panel counts on top of the three.
         shell(QStringLiteral("xdotool key --delay 100 Control_L Control_L"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return visibleWindowOf(resident.pid()); }));
-        QVERIFY(LaunchedApplication::waitFor([&] { return activePid() == QString::number(resident.pid()); }));
+        QVERIFY(LaunchedApplication::waitFor([&] { return !visibleWindowsOf(resident.pid()).isEmpty(); }));
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return activeWindowPid() == QString::number(resident.pid()); }));
         shell(QStringLiteral("xdotool type --delay 60 'write marker'"));
         shell(QStringLiteral("xdotool key Return"));
         QVERIFY(LaunchedApplication::waitFor([&] { return markerLines(marker) == 4; }));

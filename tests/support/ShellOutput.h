@@ -15,4 +15,15 @@ inline QString shellOutput(const QString& command) {
     return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
 }
 
+// The visible windows of a process, as xdotool finds them by _NET_WM_PID.
+inline QStringList visibleWindowsOf(qint64 pid) {
+    return shellOutput(QStringLiteral("xdotool search --onlyvisible --pid %1 2>/dev/null").arg(pid))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The process owning the active window, as the window manager says; empty when it says none.
+inline QString activeWindowPid() {
+    return shellOutput(QStringLiteral("xdotool getactivewindow getwindowpid 2>/dev/null"));
+}
+
 }  // namespace cv::testing

@@ -55,8 +55,25 @@ struct ApplicationNames::State {
         }
         return *it;
     }
-    void store(pid_t pid, quint64 startTime, std::optional<QString> name) {
-        entries.insert(pid, Entry{startTime, std::move(name), QDeadlineTimer(unnamedRetry)});
+    // Asks the lookup (blocking, off the main thread) and keeps the answer, unless the lookup was replaced
+    // meanwhile; none in that case too.
+    std::optional<std::optional<QString>> lookUpAndStore(pid_t pid) {
+        const quint64 startTime = startTimeOf(pid);
+        Lookup current;
+        quint64 asked = 0;
+        {
+            QMutexLocker lock(&mutex);
+            current = lookup;
+            asked = generation;
+        }
+        std::optional<QString> name = current ? current(pid) : std::nullopt;
+        QMutexLocker lock(&mutex);
+        if (asked != generation) {
+            return std::nullopt;
+        }
+        pending.remove(pid);
+        entries.insert(pid, Entry{startTime, name, QDeadlineTimer(unnamedRetry)});
+        return name;
     }
 };
 
@@ -77,8 +94,6 @@ std::optional<QString> ApplicationNames::nameOf(pid_t pid) {
         return std::nullopt;
     }
     const quint64 startTime = startTimeOf(pid);
-    Lookup lookup;
-    quint64 generation = 0;
     {
         QMutexLocker lock(&state_->mutex);
         if (const std::optional<State::Entry> entry = state_->known(pid, startTime)) {
@@ -87,19 +102,12 @@ std::optional<QString> ApplicationNames::nameOf(pid_t pid) {
         if (!state_->lookup) {
             return std::nullopt;
         }
-        lookup = state_->lookup;
-        generation = state_->generation;
     }
     if (BlockingCall::onMainThread()) {
         lookUpInBackground(pid);
         return std::nullopt;
     }
-    std::optional<QString> name = lookup(pid);
-    QMutexLocker lock(&state_->mutex);
-    if (generation == state_->generation) {
-        state_->store(pid, startTime, name);
-    }
-    return name;
+    return state_->lookUpAndStore(pid).value_or(std::nullopt);
 }
 
 void ApplicationNames::lookUpInBackground(pid_t pid) {
@@ -112,22 +120,8 @@ void ApplicationNames::lookUpInBackground(pid_t pid) {
     }
     QPointer<ApplicationNames> self(this);
     runInBackground([self, state = state_, pid] {
-        const quint64 startTime = startTimeOf(pid);
-        Lookup lookup;
-        quint64 generation = 0;
-        {
-            QMutexLocker lock(&state->mutex);
-            lookup = state->lookup;
-            generation = state->generation;
-        }
-        const std::optional<QString> name = lookup ? lookup(pid) : std::nullopt;
-        {
-            QMutexLocker lock(&state->mutex);
-            if (generation != state->generation) {
-                return;
-            }
-            state->pending.remove(pid);
-            state->store(pid, startTime, name);
+        if (!state->lookUpAndStore(pid)) {
+            return;  // the lookup was replaced meanwhile
         }
         runOnMainThread(self, [self, pid] { Q_EMIT self->resolved(pid); });
     });
