@@ -9,6 +9,7 @@ class NullCrashReporting final : public CrashReporting {
 public:
     void start() override {}
     void flush(std::chrono::milliseconds) override {}
+    void captureError(const CapturedError&, const QVariantMap&) override {}
 };
 
 }  // namespace cv

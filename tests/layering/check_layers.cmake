@@ -3,7 +3,7 @@
 #   cmake -DSOURCE_DIR=<src> -DQTCORE_INCLUDE=<QtCore include folder> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(core util platform settings menu search hotkey telemetry)
+set(core util platform settings menu search hotkey telemetry update)
 # Folder: what it may include besides itself. The core's folders may include only the core's folders below
 # them; platform/ is the interfaces, and platform/<backend> is not part of it.
 set(allowed_util "")
@@ -13,17 +13,20 @@ set(allowed_menu platform util)
 set(allowed_telemetry platform settings util)
 set(allowed_search menu platform settings telemetry util)
 set(allowed_hotkey menu platform settings util)
+set(allowed_update platform settings telemetry util)
 set(allowed_ui ${core})
 set(allowed_panel ui ${core})
 set(allowed_app panel ui ${core})
+set(allowed_crashreport platform telemetry util)
 set(allowed_cli ${core})
 set(allowed_platform/qt platform util)
 set(allowed_platform/linux/system platform util)
 set(allowed_platform/linux/xdg platform util)
 set(allowed_platform/linux/atspi platform util)
 set(allowed_platform/linux/x11 platform/linux/system platform util)
-set(checked util platform settings menu search hotkey telemetry ui panel app cli platform/qt
-    platform/linux/system platform/linux/xdg platform/linux/atspi platform/linux/x11)
+set(allowed_platform/linux/install platform util)
+set(checked util platform settings menu search hotkey telemetry update ui panel app cli crashreport platform/qt
+    platform/linux/system platform/linux/xdg platform/linux/atspi platform/linux/x11 platform/linux/install)
 # Headers no file below the entry points includes, whatever its layer allows.
 set(foreign_everywhere "^xcb/" "^X11/" "^xkbcommon/" "^dbus/")
 
