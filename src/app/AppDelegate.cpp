@@ -64,11 +64,21 @@ void AppDelegate::setupStatusItem() {
     item->setIcon(appIcon(AppIcon::Tray), QStringLiteral("Cindervault"));
     buildStatusMenu();
     showStatusItemAsPreferred();
-    if (!item->isAvailable()) {
-        qCInfo(lcApp, "the desktop shows no tray: start Cindervault again to open its settings");
-    }
+    sayWhetherTrayShown();
+    connect(item, &StatusItem::availabilityChanged, this, [this] {
+        sayWhetherTrayShown();
+        Q_EMIT statusItemAvailabilityChanged();
+    });
     services_.notifications.addObserver(Notifications::menuBarIconVisibilityChanged, this,
                                         [this](const QVariantMap&) { showStatusItemAsPreferred(); });
+}
+
+void AppDelegate::sayWhetherTrayShown() const {
+    if (statusItemAvailable()) {
+        qCInfo(lcApp, "the desktop shows the tray icon");
+    } else {
+        qCInfo(lcApp, "the desktop shows no tray: start Cindervault again to open its settings");
+    }
 }
 
 void AppDelegate::showStatusItemAsPreferred() {
@@ -171,6 +181,7 @@ void AppDelegate::showOnboarding() {
     // Each call opens another window; the field names the newest.
     auto* window = new OnboardingWindow(services_.accessibility, services_.clock);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->showNoTrayNote(!statusItemAvailable());
     connect(window, &OnboardingWindow::completed, this, [this] {
         if (onboardingWindow_) {
             onboardingWindow_->close();

@@ -86,8 +86,13 @@ public:
     OnboardingWindow* onboardingWindow() const { return onboardingWindow_; }
     int onboardingWindowsOpened() const { return onboardingWindowsOpened_; }
 
+Q_SIGNALS:
+    // The desktop's tray came or went (`statusItemAvailable` answers otherwise).
+    void statusItemAvailabilityChanged();
+
 private:
     void setupStatusItem();
+    void sayWhetherTrayShown() const;
     void buildStatusMenu();
     void menuWillOpen();
     void showStatusItemAsPreferred();

@@ -53,6 +53,9 @@ OnboardingView::OnboardingView(QWidget* parent)
           centredLabel(platformText(QStringLiteral("Search and execute any menu item in the active app "
                                                    "instantly.\nJust double-tap ⌘ Command to get started.")),
                        this))
+    , noTrayNote_(centredLabel(QStringLiteral("Your desktop shows no tray, so Cindervault has no icon there. "
+                                              "To open its settings, start Cindervault again."),
+                               this))
     , divider_(new QWidget(this))
     , states_(new QStackedWidget(this))
     , completeButton_(new QPushButton(this)) {
@@ -68,12 +71,14 @@ OnboardingView::OnboardingView(QWidget* parent)
     column->addWidget(symbol_, 0, Qt::AlignHCenter);
     column->addWidget(title_);
     column->addWidget(intro_);
+    column->addWidget(noTrayNote_);
     column->addWidget(divider_);
     column->addWidget(states_);
     column->addStretch(1);
     column->addWidget(completeButton_, 0, Qt::AlignHCenter);
 
     connect(completeButton_, &QPushButton::clicked, this, &OnboardingView::completeClicked);
+    noTrayNote_->hide();
     applyLook();
     showState();
 }
@@ -138,6 +143,10 @@ void OnboardingView::changeEvent(QEvent* event) {
     }
 }
 
+void OnboardingView::setNoTrayNoteShown(bool shown) {
+    noTrayNote_->setVisible(shown);
+}
+
 void OnboardingView::applyLook() {
     const QFont base = font();
     const QPalette colors = palette();
@@ -154,7 +163,7 @@ void OnboardingView::applyLook() {
     const QFont headline = roleFont(TextRole::Headline, base);
     grantedLabel_->setLook(headline, roleColor(ColorRole::Success, colors));
     requiredLabel_->setLook(headline, roleColor(ColorRole::Primary, colors));
-    for (QLabel* caption : {requiredCaption_, requiredNote_, grantedNote_}) {
+    for (QLabel* caption : {noTrayNote_, requiredCaption_, requiredNote_, grantedNote_}) {
         caption->setFont(roleFont(TextRole::Caption, base));
         setTextColor(caption, secondary);
     }

@@ -22,6 +22,9 @@ public:
     void setHasPermission(bool granted);
     // Adds the restart note to the Granted label: for a permission gained through this window's request.
     void setRestartNoteWhenGranted(bool shown);
+    // Shows, below the introduction, that the desktop has no tray and how to reach the settings without it.
+    void setNoTrayNoteShown(bool shown);
+    const QLabel* noTrayNote() const { return noTrayNote_; }
 
 Q_SIGNALS:
     void permissionRequestClicked();
@@ -44,6 +47,7 @@ private:
     QLabel* symbol_;
     QLabel* title_;
     QLabel* intro_;
+    QLabel* noTrayNote_;
     QWidget* divider_;
     QStackedWidget* states_;
     SymbolLabel* grantedLabel_ = nullptr;

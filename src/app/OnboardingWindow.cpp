@@ -57,4 +57,9 @@ void OnboardingWindow::fitToContent() {
     setFixedSize(windowWidth, qMax(minimumWindowHeight, contentHeight));
 }
 
+void OnboardingWindow::showNoTrayNote(bool shown) {
+    view_->setNoTrayNoteShown(shown);
+    fitToContent();
+}
+
 }  // namespace cv

@@ -28,6 +28,8 @@ public:
     void present();
 
     const OnboardingView& view() const { return *view_; }
+    // Says that the desktop shows no tray and how to reach the settings without it.
+    void showNoTrayNote(bool shown);
 
 Q_SIGNALS:
     // The bottom button was clicked, in either state; whoever opened the window closes it.

@@ -25,6 +25,8 @@ SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, Notific
                                        PreferenceKeys::launchAtLogin, &Preferences::launchAtLogin, this))
     , hideTrayIcon_(new BoundCheckBox(platformText(QStringLiteral("Hide menu bar icon")), preferences,
                                       PreferenceKeys::hideMenuBarIcon, &Preferences::hideMenuBarIcon, this))
+    , noTrayNote_(
+          makeCaption(QStringLiteral("Your desktop shows no tray, so Cindervault has no icon there."), this))
     , reopenNote_(makeCaption(platformText(QStringLiteral(
                                   "Your hotkey still works. To reopen this window, launch Cindervault again "
                                   "from Finder, Spotlight, or Launchpad.")),
@@ -35,6 +37,7 @@ SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, Notific
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(launchAtLogin_);
     layout->addWidget(hideTrayIcon_);
+    layout->addWidget(noTrayNote_);
     layout->addWidget(reopenNote_);
     layout->addWidget(quitButton_, 0, Qt::AlignLeft);
 
@@ -61,7 +64,9 @@ void SettingsGeneralSection::setLaunchAtLogin(bool launch) {
 }
 
 void SettingsGeneralSection::showQuitRow() {
-    const bool shown = preferences_.hideMenuBarIcon() || (trayAvailable_ && !trayAvailable_());
+    const bool noTray = trayAvailable_ && !trayAvailable_();
+    const bool shown = preferences_.hideMenuBarIcon() || noTray;
+    noTrayNote_->setVisible(noTray);
     reopenNote_->setVisible(shown);
     quitButton_->setVisible(shown);
 }

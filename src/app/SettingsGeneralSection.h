@@ -29,13 +29,16 @@ public:
     BoundCheckBox* hideTrayIcon() const { return hideTrayIcon_; }
     QLabel* reopenNote() const { return reopenNote_; }
     QPushButton* quitButton() const { return quitButton_; }
+    QLabel* noTrayNote() const { return noTrayNote_; }
+
+    // Shows the quit row and its note while the tray icon is hidden or the desktop has no tray.
+    void showQuitRow();
 
 Q_SIGNALS:
     void quitRequested();
 
 private:
     void setLaunchAtLogin(bool launch);
-    void showQuitRow();
 
     Preferences& preferences_;
     NotificationCenter& notifications_;
@@ -43,6 +46,7 @@ private:
     std::function<bool()> trayAvailable_;
     BoundCheckBox* launchAtLogin_;
     BoundCheckBox* hideTrayIcon_;
+    QLabel* noTrayNote_;
     QLabel* reopenNote_;
     QPushButton* quitButton_;
     std::unique_ptr<KeyWatch> hideWatch_;

@@ -187,4 +187,8 @@ void SettingsWindow::confirmReset() {
     box->open();
 }
 
+void SettingsWindow::trayAvailabilityChanged() {
+    generalSection_->showQuitRow();
+}
+
 }  // namespace cv

@@ -64,6 +64,9 @@ public:
     // The open reset confirmation, or none.
     QMessageBox* resetConfirmation() const { return resetConfirmation_; }
 
+    // The desktop's tray came or went: the quit row and its note follow.
+    void trayAvailabilityChanged();
+
 Q_SIGNALS:
     void quitRequested();
     void openAccessibilitySettingsRequested();

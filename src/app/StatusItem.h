@@ -21,6 +21,10 @@ public:
     // Replaces the menu; the item does not own it.
     virtual void setMenu(QMenu* menu) = 0;
     virtual void setIcon(const QIcon& icon, const QString& description) = 0;
+
+Q_SIGNALS:
+    // `isAvailable` may answer otherwise now.
+    void availabilityChanged();
 };
 
 }  // namespace cv

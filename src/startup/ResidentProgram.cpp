@@ -9,6 +9,7 @@
 #include "platform/linux/system/TerminationSignals.h"
 #include "platform/linux/xdg/InstanceName.h"
 #include "platform/linux/xdg/TrayHost.h"
+#include "platform/linux/xdg/TrayHostWatch.h"
 #include "startup/ResidentWindows.h"
 #include "telemetry/BuildAnalyticsConfig.h"
 #include "telemetry/NullCrashReporting.h"
@@ -67,13 +68,18 @@ int runResidentProgram(int argc, char* argv[]) {
     // The launch needs to know whether the accessibility bus is usable and whether the tray host answers;
     // the main thread waits on neither, so both are asked in the background and the launch runs after.
     std::unique_ptr<TrayStatusItem> statusItem;
+    TrayHostWatch trayHost;  // the tray host may come and go while the program runs
     QPointer<AppDelegate> launching(&delegate);
-    runInBackground([launching, &accessibility, &statusItem] {
+    runInBackground([launching, &accessibility, &statusItem, &trayHost] {
         accessibility.isProcessTrusted();
         const TrayHost host = probeTrayHost();
-        runOnMainThread(launching, [launching, host, &statusItem] {
+        runOnMainThread(launching, [launching, host, &statusItem, &trayHost] {
             if (host != TrayHost::Silent) {
-                statusItem = std::make_unique<TrayStatusItem>();
+                statusItem = std::make_unique<TrayStatusItem>(host == TrayHost::Registered);
+                QObject::connect(&trayHost, &TrayHostWatch::changed, statusItem.get(),
+                                 [&statusItem](TrayHost now) {
+                                     statusItem->setStatusNotifierHostRegistered(now == TrayHost::Registered);
+                                 });
                 launching->setStatusItem(statusItem.get());
             }
             launching->applicationDidFinishLaunching();

@@ -31,6 +31,8 @@ QWidget* ResidentWindows::makeSettings() {
         SettingsServices{backends_.preferences, notifications_, hotkey_, backends_.usage, backends_.autostart,
                          openInBrowser, privacy, [this] { return delegate_.statusItemAvailable(); }});
     QObject::connect(window, &SettingsWindow::quitRequested, &delegate_, &AppDelegate::quitApp);
+    QObject::connect(&delegate_, &AppDelegate::statusItemAvailabilityChanged, window,
+                     &SettingsWindow::trayAvailabilityChanged);
     QObject::connect(window, &SettingsWindow::openAccessibilitySettingsRequested, &delegate_,
                      &AppDelegate::openAccessibilitySettings);
     if (backends_.keyboardLayout) {

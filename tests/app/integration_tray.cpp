@@ -52,9 +52,14 @@ public:
                bus.registerService(watcherService);
     }
     QStringList registeredStatusNotifierItems() const { return registered_; }
-    bool isStatusNotifierHostRegistered() const { return true; }
+    bool isStatusNotifierHostRegistered() const { return hostRegistered_; }
     int protocolVersion() const { return 0; }
     const QList<ItemAddress>& items() const { return items_; }
+    // The desktop's host leaves or comes back, as when a panel restarts or a shell extension is switched.
+    void setHostRegistered(bool registered) {
+        hostRegistered_ = registered;
+        registered ? Q_EMIT StatusNotifierHostRegistered() : Q_EMIT StatusNotifierHostUnregistered();
+    }
 
 public Q_SLOTS:
     // `service` is a bus name (the item at /StatusNotifierItem) or an object path on the caller's connection.
@@ -77,6 +82,7 @@ Q_SIGNALS:
 private:
     QList<ItemAddress> items_;
     QStringList registered_;
+    bool hostRegistered_ = true;
 };
 
 QDBusMessage callNow(const QString& service, const QString& path, const QString& interface,
@@ -228,6 +234,22 @@ private:
     }
     TrayMenu newestMenu() const { return TrayMenu(watcher_.items().last()); }
 
+    static qsizetype settingsWindows(const ObservedProgram& resident) {
+        return shellOutput(QStringLiteral(
+                               "xdotool search --all --onlyvisible --pid %1 --name '^Cindervault Settings$'")
+                               .arg(resident.pid()))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
+    }
+    // Starts the program again, as the desktop entry does, and waits until that start has ended; the event
+    // loop runs meanwhile, so the watcher keeps answering.
+    static bool startAgain() {
+        ObservedProgram second(QStringLiteral(CINDERVAULT_CLI_PATH),
+                               QProcessEnvironment::systemEnvironment());
+        return LaunchedApplication::waitFor([&] { return !second.isRunning(); }) &&
+               second.process().exitCode() == 0;
+    }
+
     static bool waitForMenu(TrayMenu& menu, const QStringList& expected) {
         return LaunchedApplication::waitFor([&] { return menu.lines() == expected; });
     }
@@ -279,27 +301,47 @@ private Q_SLOTS:
         TrayMenu menu = newestMenu();
         QVERIFY(waitForMenu(menu, activeMenu));
 
-        const auto settingsWindows = [&] {
-            return shellOutput(
-                       QStringLiteral(
-                           "xdotool search --all --onlyvisible --pid %1 --name '^Cindervault Settings$'")
-                           .arg(resident->pid()))
-                .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
-                .size();
-        };
-        QCOMPARE(settingsWindows(), 0);
+        QCOMPARE(settingsWindows(*resident), 0);
         QVERIFY(menu.click(QStringLiteral("Settings…")));
-        QVERIFY(LaunchedApplication::waitFor([&] { return settingsWindows() == 1; }));
+        QVERIFY(LaunchedApplication::waitFor([&] { return settingsWindows(*resident) == 1; }));
         QVERIFY(menu.click(QStringLiteral("Settings…")));
         // The second click has been handled once the menu answers after it (the bus keeps the order).
         QCOMPARE(menu.lines(), activeMenu);
-        QCOMPARE(settingsWindows(), 1);
+        QCOMPARE(settingsWindows(*resident), 1);
 
         QVERIFY(menu.click(QStringLiteral("Quit Cindervault")));
         QVERIFY(LaunchedApplication::waitFor([&] { return !resident->isRunning(); }));
         QCOMPARE(resident->process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(resident->process().exitCode(), 0);
     }
+
+    // The desktop's host leaves while the program runs: the program follows it, and a second start opens the
+    // settings, which are then the way in; while the host is there, a second start opens nothing.
+    void theTrayHostMayComeAndGo() {
+        LaunchedApplication galculator(QStringLiteral("galculator"));
+        std::unique_ptr<ObservedProgram> resident = startResident(false);
+        QVERIFY(resident);
+        const QString shown = QStringLiteral("the desktop shows the tray icon");
+        QVERIFY(resident->waitToSay(shown));
+        QVERIFY(startAgain());
+        // The start has been dealt with once the item's menu answers after it (the resident's loop is in
+        // order).
+        TrayMenu menu = newestMenu();
+        QVERIFY(waitForMenu(menu, activeMenu));
+        QCOMPARE(settingsWindows(*resident), 0);
+
+        watcher_.setHostRegistered(false);
+        QVERIFY(resident->waitToSay(QStringLiteral("the desktop shows no tray")));
+        QVERIFY(startAgain());
+        QVERIFY(LaunchedApplication::waitFor([&] { return settingsWindows(*resident) == 1; }));
+
+        const qsizetype before = resident->lineCount();
+        watcher_.setHostRegistered(true);
+        QVERIFY(
+            resident->waitForLine(QRegularExpression(QRegularExpression::escape(shown)), before).hasMatch());
+    }
+
+    void cleanup() { watcher_.setHostRegistered(true); }
 };
 
 QTEST_GUILESS_MAIN(TrayIntegrationTest)

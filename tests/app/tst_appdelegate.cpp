@@ -1,4 +1,6 @@
 #include "app/AppDelegate.h"
+#include "app/OnboardingView.h"
+#include "app/OnboardingWindow.h"
 #include "hotkey/HotkeyMode.h"
 #include "hotkey/HotkeyService.h"
 #include "panel/SearchPanel.h"
@@ -16,6 +18,8 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -250,6 +254,31 @@ private Q_SLOTS:
         AppDelegate& delegate = shell.launch();
         delegate.applicationShouldHandleReopen();
         QCOMPARE(delegate.settingsWindow() != nullptr, opens);
+    }
+
+    // The desktop's tray goes and comes back while the program runs: a second start follows it, the
+    // settings hear of it, and an onboarding window opened meanwhile says how to reach the settings.
+    void theTrayMayComeAndGo() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        AppDelegate& delegate = shell.launch();
+        QSignalSpy changes(&delegate, &AppDelegate::statusItemAvailabilityChanged);
+        shell.statusItem.setAvailable(false);
+        QCOMPARE(changes.size(), 1);
+        delegate.openAccessibilitySettings();
+        QVERIFY(delegate.onboardingWindow());
+        QVERIFY(delegate.onboardingWindow()->view().noTrayNote()->isVisibleTo(delegate.onboardingWindow()));
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(delegate.settingsWindow() && delegate.settingsWindow()->isVisible());
+        delegate.settingsWindow()->close();
+        QTRY_VERIFY(!delegate.settingsWindow());
+
+        shell.statusItem.setAvailable(true);
+        QCOMPARE(changes.size(), 2);
+        delegate.applicationShouldHandleReopen();
+        QVERIFY(!delegate.settingsWindow());
+        delegate.openAccessibilitySettings();
+        QVERIFY(!delegate.onboardingWindow()->view().noTrayNote()->isVisibleTo(delegate.onboardingWindow()));
     }
 
     // One window of each kind: asked again while it shows, the same comes forward; once closed, a new one.

@@ -375,10 +375,24 @@ private Q_SLOTS:
         QVERIFY(!shown(general.reopenNote()));
         QVERIFY(!shown(general.quitButton()));
 
+        QVERIFY(!shown(general.noTrayNote()));
+
+        // The tray goes while the window is open, and comes back.
+        h.trayAvailable = false;
+        h.window->trayAvailabilityChanged();
+        QVERIFY(shown(general.noTrayNote()));
+        QVERIFY(shown(general.reopenNote()));
+        QVERIFY(shown(general.quitButton()));
+        h.trayAvailable = true;
+        h.window->trayAvailabilityChanged();
+        QVERIFY(!shown(general.noTrayNote()));
+        QVERIFY(!shown(general.quitButton()));
+
         Harness withoutTray;
         withoutTray.trayAvailable = false;
         withoutTray.open();
         QVERIFY(shown(withoutTray.general().quitButton()));
+        QVERIFY(shown(withoutTray.general().noTrayNote()));
     }
 
     void resetAsksAndOnlyResetResets_data() {

@@ -24,6 +24,12 @@ public:
         ++menusSet;
     }
     void setIcon(const QIcon&, const QString& text) override { description = text; }
+
+    // The desktop's tray comes or goes.
+    void setAvailable(bool shown) {
+        available = shown;
+        Q_EMIT availabilityChanged();
+    }
 };
 
 }  // namespace cv::testing

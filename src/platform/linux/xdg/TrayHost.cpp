@@ -6,14 +6,9 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
+#include <QDBusVariant>
 
 namespace cv {
-
-namespace {
-
-const QString watcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-
-}  // namespace
 
 TrayHost probeTrayHost(std::chrono::milliseconds timeout) {
     if (!BlockingCall::permitted("the tray host (org.kde.StatusNotifierWatcher)")) {
@@ -26,15 +21,15 @@ TrayHost probeTrayHost(std::chrono::milliseconds timeout) {
     QDBusMessage hasOwner = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    hasOwner << watcherService;
+    hasOwner << QString(trayWatcherService);
     const QDBusReply<bool> owned = session.call(hasOwner, QDBus::Block, int(timeout.count()));
     if (!owned.isValid() || !owned.value()) {
         return TrayHost::Absent;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        watcherService, QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << watcherService << QStringLiteral("IsStatusNotifierHostRegistered");
+    QDBusMessage get = QDBusMessage::createMethodCall(trayWatcherService, trayWatcherPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QString(trayWatcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
     get.setAutoStartService(false);
     const QDBusMessage reply = session.call(get, QDBus::Block, int(timeout.count()));
     if (reply.type() == QDBusMessage::ErrorMessage &&
@@ -43,7 +38,10 @@ TrayHost probeTrayHost(std::chrono::milliseconds timeout) {
         qCWarning(lcApp, "the desktop's tray host does not answer: no tray icon this time");
         return TrayHost::Silent;
     }
-    return TrayHost::Answering;
+    const QList<QVariant> arguments = reply.arguments();
+    const bool registered = reply.type() == QDBusMessage::ReplyMessage && !arguments.isEmpty() &&
+                            qvariant_cast<QDBusVariant>(arguments.first()).variant().toBool();
+    return registered ? TrayHost::Registered : TrayHost::Unregistered;
 }
 
 }  // namespace cv
