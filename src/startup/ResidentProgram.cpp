@@ -8,6 +8,7 @@
 #include "hotkey/HotkeyService.h"
 #include "platform/linux/system/TerminationSignals.h"
 #include "platform/linux/xdg/InstanceName.h"
+#include "platform/linux/xdg/PortalAppearance.h"
 #include "platform/linux/xdg/TrayHost.h"
 #include "platform/linux/xdg/TrayHostWatch.h"
 #include "startup/ResidentWindows.h"
@@ -62,7 +63,9 @@ int runResidentProgram(int argc, char* argv[]) {
                      &AppDelegate::applicationShouldHandleReopen);
     ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate);
     delegate.setWindowFactories(windows.factories());
-    ThemeFollower theme(preferences);  // the chosen theme, at start and whenever it changes
+    PortalAppearance desktopAppearance;
+    ThemeFollower theme(preferences,
+                        &desktopAppearance);  // the chosen theme, at start and whenever it changes
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     // The launch needs to know whether the accessibility bus is usable and whether the tray host answers;

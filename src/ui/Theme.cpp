@@ -27,6 +27,35 @@ ThemeChoice& currentChoice() {
     return choice;
 }
 
+ColorSchemePreference& desktopPreference() {
+    static ColorSchemePreference preference = ColorSchemePreference::none;
+    return preference;
+}
+
+// The look a choice comes to, by what the desktop gives and asks for.
+enum class Look { desktop, light, dark };
+
+Look lookFor(ThemeChoice choice, const DesktopLook& desktop) {
+    switch (choice) {
+        case ThemeChoice::light:
+            return Look::light;
+        case ThemeChoice::dark:
+            return Look::dark;
+        case ThemeChoice::system:
+            break;
+    }
+    // A desktop that asks for dark but gives Qt a light palette (GNOME without a Qt theme of its own) gets
+    // ours; one whose palette is already dark keeps its own style.
+    const bool desktopPaletteIsDark = desktop.palette.color(QPalette::Window).lightness() < 128;
+    return desktopPreference() == ColorSchemePreference::dark && !desktopPaletteIsDark ? Look::dark
+                                                                                       : Look::desktop;
+}
+
+Look& appliedLook() {
+    static Look look = Look::desktop;
+    return look;
+}
+
 void setStyleAndPalette(const QString& styleName, const QPalette& palette) {
     if (QApplication::style()->name().compare(styleName, Qt::CaseInsensitive) != 0) {
         if (QStyle* style = QStyleFactory::create(styleName)) {
@@ -52,21 +81,28 @@ ThemeChoice themeChoiceFromStored(const QString& appearance) {
 
 void Theme::apply(ThemeChoice choice) {
     const DesktopLook& desktop = desktopLook();  // taken before anything is switched
-    if (choice == currentChoice()) {
+    currentChoice() = choice;
+    const Look look = lookFor(choice, desktop);
+    if (look == appliedLook()) {
         return;
     }
-    currentChoice() = choice;
-    switch (choice) {
-        case ThemeChoice::system:
+    appliedLook() = look;
+    switch (look) {
+        case Look::desktop:
             setStyleAndPalette(desktop.styleName, desktop.palette);
             break;
-        case ThemeChoice::light:
+        case Look::light:
             setStyleAndPalette(QStringLiteral("Fusion"), lightPalette());
             break;
-        case ThemeChoice::dark:
+        case Look::dark:
             setStyleAndPalette(QStringLiteral("Fusion"), darkPalette());
             break;
     }
+}
+
+void Theme::setDesktopPreference(ColorSchemePreference preference) {
+    desktopPreference() = preference;
+    apply(currentChoice());
 }
 
 ThemeChoice Theme::current() {
@@ -103,8 +139,13 @@ QPalette Theme::darkPalette() {
     return palette;
 }
 
-ThemeFollower::ThemeFollower(Preferences& preferences, QObject* parent)
+ThemeFollower::ThemeFollower(Preferences& preferences, DesktopAppearance* desktop, QObject* parent)
     : QObject(parent), preferences_(preferences) {
+    if (desktop) {
+        Theme::setDesktopPreference(desktop->colorScheme());
+        connect(desktop, &DesktopAppearance::colorSchemeChanged, this,
+                [desktop] { Theme::setDesktopPreference(desktop->colorScheme()); });
+    }
     applyStored();
     following_ = preferences_.onChange([this](const QStringList& keys) {
         if (keys.contains(PreferenceKeys::appearance)) {

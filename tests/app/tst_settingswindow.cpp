@@ -5,6 +5,7 @@
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "support/FakeAccessibility.h"
+#include "support/FakeDesktopAppearance.h"
 #include "support/FakeLoginItem.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPreferenceStore.h"
@@ -480,6 +481,35 @@ private Q_SLOTS:
         Theme::apply(ThemeChoice::system);
         ThemeFollower atStart(h.preferences);
         QCOMPARE(Theme::current(), ThemeChoice::dark);
+        Theme::apply(ThemeChoice::system);
+    }
+
+    // System follows what the desktop asks for: dark in our palette where the desktop's own is light, and the
+    // desktop's look again when it asks for light or nothing; an explicit choice is not overridden.
+    void systemFollowsTheDesktopsPreference() {
+        const QPalette desktop = QApplication::palette();
+        QVERIFY(!isDarkPalette(desktop));  // the offscreen platform's palette
+        Harness h;
+        FakeDesktopAppearance appearance;
+        appearance.setColorScheme(ColorSchemePreference::dark);
+        ThemeFollower follower(h.preferences, &appearance);
+        QWidget other;
+        other.show();
+        QTRY_VERIFY(isDarkPalette(other.palette()));
+        QCOMPARE(Theme::current(), ThemeChoice::system);
+
+        appearance.setColorScheme(ColorSchemePreference::light);
+        QTRY_COMPARE(other.palette().color(QPalette::Window), desktop.color(QPalette::Window));
+        appearance.setColorScheme(ColorSchemePreference::dark);
+        QTRY_VERIFY(isDarkPalette(other.palette()));
+        appearance.setColorScheme(ColorSchemePreference::none);
+        QTRY_COMPARE(other.palette().color(QPalette::Window), desktop.color(QPalette::Window));
+
+        h.store.writeFromAnotherProcess(Keys::appearance, QStringLiteral("light"));
+        QTRY_COMPARE(Theme::current(), ThemeChoice::light);
+        appearance.setColorScheme(ColorSchemePreference::dark);
+        QTRY_COMPARE(other.palette().color(QPalette::Window), Theme::lightPalette().color(QPalette::Window));
+        Theme::setDesktopPreference(ColorSchemePreference::none);
         Theme::apply(ThemeChoice::system);
     }
 
