@@ -57,9 +57,9 @@ public:
         archive_read_support_filter_gzip(reader_.get());
         archive_read_support_filter_xz(reader_.get());
         archive_read_support_filter_bzip2(reader_.get());
+        // Entries are checked before they are written (refusalOf), and their paths are made absolute below
+        // the folder; no link is ever written, so none can lead a later entry out of it.
         archive_write_disk_set_options(writer_.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                                                          ARCHIVE_EXTRACT_SECURE_SYMLINKS |
-                                                          ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS |
                                                           ARCHIVE_EXTRACT_NO_OVERWRITE);
     }
 

@@ -12,6 +12,7 @@ struct MinisignPublicKey {
     QByteArray keyId;  // 8 bytes, as stored
     QByteArray key;    // 32 bytes
 
+    bool operator==(const MinisignPublicKey&) const = default;
     // From the base64 line alone or from a whole key file (the line after its comment).
     static std::optional<MinisignPublicKey> fromText(const QByteArray& text);
 };

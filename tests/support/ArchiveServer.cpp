@@ -1,0 +1,56 @@
+#include "support/ArchiveServer.h"
+
+namespace cv::testing {
+
+ArchiveServer::ArchiveServer() {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            auto request = std::make_shared<QByteArray>();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                request->append(socket->readAll());
+                if (request->contains("\r\n\r\n")) {
+                    request->clear();
+                    answer(socket);
+                }
+            });
+        }
+    });
+}
+
+void ArchiveServer::serve(QByteArray body, Ending ending, int status, QByteArray contentType) {
+    body_ = std::move(body);
+    ending_ = ending;
+    status_ = status;
+    contentType_ = std::move(contentType);
+}
+
+QUrl ArchiveServer::url(const QString& path) const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path));
+}
+
+void ArchiveServer::answer(QTcpSocket* socket) {
+    ++requests_;
+    socket->write("HTTP/1.1 " + QByteArray::number(status_) + " Whatever\r\nContent-Type: " + contentType_ +
+                  "\r\nContent-Length: " + QByteArray::number(body_.size()) +
+                  "\r\nConnection: close\r\n\r\n");
+    const qsizetype half = ending_ == Ending::Whole ? body_.size() : body_.size() / 2;
+    socket->write(body_.left(half));
+    if (ending_ == Ending::HoldAfterHalf) {
+        held_.append(socket);
+        return;
+    }
+    socket->disconnectFromHost();
+}
+
+void ArchiveServer::release() {
+    for (const QPointer<QTcpSocket>& socket : std::exchange(held_, {})) {
+        if (socket) {
+            socket->write(body_.mid(body_.size() / 2));
+            socket->disconnectFromHost();
+        }
+    }
+}
+
+}  // namespace cv::testing
