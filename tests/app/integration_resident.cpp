@@ -97,7 +97,7 @@ private Q_SLOTS:
 
         // A second start tells the running one and exits.
         QProcess second;
-        second.start(QStringLiteral(CINDERVAULT_CLI_PATH), QStringList{});
+        second.start(programUnderTest(), QStringList{});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(resident.process().state(), QProcess::Running);

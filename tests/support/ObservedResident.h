@@ -1,7 +1,7 @@
 #pragma once
 
-// Header only: CINDERVAULT_CLI_PATH is defined for the end-to-end tests alone.
 #include "support/ObservedProgram.h"
+#include "support/ProgramUnderTest.h"
 
 #include <QRegularExpression>
 
@@ -11,7 +11,7 @@ namespace cv::testing {
 // each panel opened with the application it is for, each painted list.
 class ObservedResident : public ObservedProgram {
 public:
-    ObservedResident() : ObservedProgram(QStringLiteral(CINDERVAULT_CLI_PATH), environment()) {}
+    ObservedResident() : ObservedProgram(programUnderTest(), environment()) {}
 
     // The activations logged from line `line` on.
     qsizetype activationsSince(qsizetype line) const {
