@@ -8,11 +8,23 @@
 #include <QPointer>
 #include <QTemporaryFile>
 
+#include <algorithm>
+
 namespace cv {
 
 namespace {
 
 constexpr int transferTimeoutMSecs = 30'000;
+
+// Whether the server answered with a page of its own (a 404, a 500): it is delivered like any body, since the
+// status is not looked at; the next step finds that the page is no archive.
+bool answeredWithPage(const QNetworkReply* reply) {
+    const int error = reply->error();
+    const bool statusError =
+        (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return statusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
 
 // One transfer: the reply's body goes to a temporary file that is handed over when the transfer ends, or
 // removed when the task goes first.
@@ -26,11 +38,6 @@ public:
                       qUtf8Printable(file_.errorString()));
         }
         QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { writeArrived(); });
-        QObject::connect(reply_, &QNetworkReply::downloadProgress, reply_, [this](qint64 done, qint64 total) {
-            if (total > 0 && observer_.progress) {
-                observer_.progress(double(done) / double(total));
-            }
-        });
         QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { finish(); });
     }
 
@@ -43,11 +50,21 @@ public:
     }
 
 private:
+    // Progress is told from what arrived, not from the reply's progress signal, which Qt holds back when
+    // it comes sooner than 0.1 s after the last one.
     void writeArrived() {
         const QByteArray bytes = reply_->readAll();
+        if (bytes.isEmpty()) {
+            return;
+        }
+        received_ += bytes.size();
         if (file_.isOpen() && file_.write(bytes) != bytes.size()) {
             qCWarning(lcUpdate, "cannot save the download: %s", qUtf8Printable(file_.errorString()));
             file_.close();
+        }
+        const qint64 total = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (total > 0 && observer_.progress) {
+            observer_.progress(std::min(1.0, double(received_) / double(total)));
         }
     }
 
@@ -56,7 +73,7 @@ private:
         DownloadOutcome outcome;
         if (reply_->error() == QNetworkReply::OperationCanceledError) {
             outcome.kind = DownloadOutcome::Kind::Cancelled;
-        } else if (reply_->error() != QNetworkReply::NoError) {
+        } else if (reply_->error() != QNetworkReply::NoError && !answeredWithPage(reply_)) {
             outcome.kind = DownloadOutcome::Kind::Failed;
             outcome.error = reply_->errorString();
         } else {
@@ -80,6 +97,7 @@ private:
     QNetworkReply* reply_;
     HttpDownload::Observer observer_;
     QTemporaryFile file_;
+    qint64 received_ = 0;
 };
 
 }  // namespace
