@@ -13,7 +13,9 @@ LoopbackHttpServer::LoopbackHttpServer() {
             QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()));
         requests_.append(
             {QByteArray(method).toUpper(), request.url().path(), request.headers(), request.body()});
-        responder.write(QByteArrayLiteral("{}"), QByteArrayLiteral("application/json"));
+        const Answer answer = answers_.value(request.url().path());
+        responder.write(answer.body, QByteArrayLiteral("application/json"),
+                        QHttpServerResponder::StatusCode(answer.status));
     });
     port_ = server_.listen(QHostAddress::LocalHost, 0);
 }

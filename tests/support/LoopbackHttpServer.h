@@ -3,6 +3,7 @@
 #include "support/HeaderValue.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QHttpServer>
 #include <QList>
 #include <QUrl>
@@ -11,9 +12,15 @@
 
 namespace cv::testing {
 
-// An HTTP server on 127.0.0.1 at a free port that records every request and answers each with 200 "{}".
+// An HTTP server on 127.0.0.1 at a free port that records every request and answers each with 200 "{}", or
+// with the answer set for its path.
 class LoopbackHttpServer {
 public:
+    struct Answer {
+        int status = 200;
+        QByteArray body = QByteArrayLiteral("{}");
+    };
+
     struct Request {
         QByteArray method;  // e.g. "POST"
         QString path;
@@ -28,6 +35,7 @@ public:
     bool isListening() const { return port_ != 0; }
     QUrl url(const QString& path) const;
     const QList<Request>& requests() const { return requests_; }
+    void setAnswer(const QString& path, Answer answer) { answers_.insert(path, std::move(answer)); }
     // Runs the event loop until `count` requests have arrived; false on timeout.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
@@ -35,6 +43,7 @@ private:
     QHttpServer server_;
     quint16 port_ = 0;
     QList<Request> requests_;
+    QHash<QString, Answer> answers_;
 };
 
 }  // namespace cv::testing

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+namespace cv {
+
+// Where the update manifest of a maker's web site on `host` is:
+// "https://<host>/apps/cindervault/latest.json". None for an empty host, or one that makes no valid URL.
+std::optional<QUrl> updateManifestUrl(const QString& host);
+
+// The manifest URL of the maker's host compiled into this build; none for a build without one, which never
+// checks for updates.
+std::optional<QUrl> updateManifestUrlFromBuildSettings();
+
+}  // namespace cv

@@ -1,0 +1,45 @@
+#include "update/UpdateCheckEvaluation.h"
+
+#include "update/VersionComparison.h"
+#include "update/VersionManifest.h"
+
+namespace cv {
+
+namespace {
+
+bool isSuccessStatus(const std::optional<int>& status) {
+    return status && *status >= 200 && *status <= 299;
+}
+
+// A download URL that can be fetched as written: strictly well-formed and with a scheme of its own.
+std::optional<QUrl> parsedDownloadUrl(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative()) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+}  // namespace
+
+UpdateCheckOutcome evaluateUpdateAnswer(const HttpAnswer& answer, QStringView runningVersion) {
+    if (answer.transportError) {
+        return UpdateCheckError::network(*answer.transportError);
+    }
+    if (!isSuccessStatus(answer.status) || !answer.hasBody) {
+        return UpdateCheckError::invalidResponse();
+    }
+    auto decoded = VersionManifest::decode(answer.body);
+    if (auto* failure = std::get_if<VersionManifest::DecodeFailure>(&decoded)) {
+        return UpdateCheckError::decode(failure->description);
+    }
+    const auto& manifest = std::get<VersionManifest>(decoded);
+    const std::optional<QUrl> downloadURL = parsedDownloadUrl(manifest.downloadUrl);
+    if (!downloadURL) {
+        return UpdateCheckError::invalidResponse();
+    }
+    return UpdateCheckResult{manifest.version, manifest.releaseDate, *downloadURL, manifest.releaseNotes,
+                             isNewerVersion(manifest.version, runningVersion)};
+}
+
+}  // namespace cv
