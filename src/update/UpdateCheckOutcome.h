@@ -54,9 +54,9 @@ private:
 // The outcome of one check: a result or an error.
 class UpdateCheckOutcome {
 public:
-    UpdateCheckOutcome(UpdateCheckResult result)
-        : value_(std::move(result)) {}                                        // NOLINT: implicit on purpose
-    UpdateCheckOutcome(UpdateCheckError error) : value_(std::move(error)) {}  // NOLINT: implicit on purpose
+    // Implicit, so that either value can be returned or passed where an outcome is expected.
+    UpdateCheckOutcome(UpdateCheckResult result) : value_(std::move(result)) {}
+    UpdateCheckOutcome(UpdateCheckError error) : value_(std::move(error)) {}
 
     // Exactly one of the two is set.
     const UpdateCheckResult* result() const { return std::get_if<UpdateCheckResult>(&value_); }
