@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QIcon>
+#include <QTimer>
 
 namespace cv {
 
@@ -29,9 +30,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     setupStatusItem();
     setupHotkey();
     setupWorkspaceObserver();
-    // The update-available observer comes here.
+    setupUpdateObserver();
     checkFirstLaunch();
-    // The automatic update check, 2 s from now, comes here.
+    scheduleAutomaticUpdateCheck();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -107,16 +108,49 @@ void AppDelegate::buildStatusMenu() {
         };
     };
     std::unique_ptr<QMenu> menu(cv::buildStatusMenu(
-        StatusMenuState{hotkey.isActive(), hotkey.isSecureInputActive(), hotkey.mode(), std::nullopt},
-        StatusMenuActions{act(&AppDelegate::toggleSearchPanel),
-                          act(&AppDelegate::openAccessibilitySettings),
-                          act(&AppDelegate::openSettings),
-                          act(&AppDelegate::openAbout),
-                          {},
-                          act(&AppDelegate::quitApp)}));
+        StatusMenuState{
+            hotkey.isActive(), hotkey.isSecureInputActive(), hotkey.mode(),
+            pendingUpdate_ ? std::optional<QString>(pendingUpdate_->latestVersion) : std::nullopt},
+        StatusMenuActions{act(&AppDelegate::toggleSearchPanel), act(&AppDelegate::openAccessibilitySettings),
+                          act(&AppDelegate::openSettings), act(&AppDelegate::openAbout),
+                          act(&AppDelegate::openUpdateDownload), act(&AppDelegate::quitApp)}));
     connect(menu.get(), &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
     item->setMenu(menu.get());
     statusMenu_ = std::move(menu);  // the old menu goes only now that the item holds the new one
+}
+
+void AppDelegate::setupUpdateObserver() {
+    services_.notifications.addObserver(
+        Notifications::updateAvailable, this, [this](const QVariantMap& userInfo) {
+            const std::optional<UpdateCheckResult> update = UpdateCheckService::updateOf(userInfo);
+            if (!update) {
+                return;
+            }
+            pendingUpdate_ = update;
+            buildStatusMenu();
+            if (StatusItem* item = services_.statusItem) {
+                // The icon keeps its badge for the rest of the run.
+                item->setIcon(appIcon(AppIcon::TrayUpdate), QStringLiteral("Cindervault — update available"));
+            }
+        });
+}
+
+void AppDelegate::scheduleAutomaticUpdateCheck() {
+    if (!services_.updates) {
+        return;
+    }
+    QTimer::singleShot(automaticUpdateCheckDelay, Qt::PreciseTimer, this,
+                       [this] { services_.updates->check.checkForUpdatesIfDue(); });
+}
+
+void AppDelegate::openUpdateDownload() {
+    if (!pendingUpdate_ || !services_.updates) {
+        return;
+    }
+    services_.analytics.track(
+        UsageEvents::updateInstallStarted,
+        UsageEvents::updateProperties(services_.updates->currentVersion, pendingUpdate_->latestVersion));
+    services_.updates->updater.downloadAndInstall(pendingUpdate_->downloadURL);
 }
 
 void AppDelegate::menuWillOpen() {

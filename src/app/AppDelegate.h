@@ -11,11 +11,14 @@
 #include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
 #include "telemetry/AnalyticsService.h"
+#include "update/SelfUpdater.h"
+#include "update/UpdateCheckService.h"
 
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -30,6 +33,16 @@ class SearchPanelController;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
+    // Finding and installing updates; the caller keeps them for the delegate's lifetime.
+    struct UpdateServices {
+        UpdateCheckService& check;
+        SelfUpdater& updater;
+        QString currentVersion;  // as the update events report it
+    };
+
+    // Delay of the automatic update check after the launch.
+    static constexpr std::chrono::milliseconds automaticUpdateCheckDelay{2000};
+
     struct Services {
         Preferences& preferences;
         Accessibility& accessibility;
@@ -42,8 +55,9 @@ public:
         UsageTracker& usage;
         MenuItemRunner& runner;
         NotificationCenter& notifications;
-        RunningApplication self;           // this program, as the workspace names it
-        StatusItem* statusItem = nullptr;  // none: no status item at all
+        RunningApplication self;            // this program, as the workspace names it
+        StatusItem* statusItem = nullptr;   // none: no status item at all
+        UpdateServices* updates = nullptr;  // none: the program neither checks for updates nor installs them
     };
 
     // The windows the shell opens on request; each call makes a new one.
@@ -69,11 +83,14 @@ public:
     void openSettings();
     void openAbout();
     void openAccessibilitySettings();
+    void openUpdateDownload();
     void quitApp();
     // The program was started again while running.
     void applicationShouldHandleReopen();
 
     QMenu* statusMenu() const { return statusMenu_.get(); }
+    // The update offered in the status menu, once one was found.
+    const std::optional<UpdateCheckResult>& pendingUpdate() const { return pendingUpdate_; }
     QWidget* settingsWindow() const { return settingsWindow_; }
     QWidget* aboutWindow() const { return aboutWindow_; }
     // Whether the user can reach the program through its status item (shown, and the desktop has a tray).
@@ -99,6 +116,8 @@ private:
     void present(QPointer<QWidget>& window, const std::function<QWidget*()>& make);
     void setupHotkey();
     void setupWorkspaceObserver();
+    void setupUpdateObserver();
+    void scheduleAutomaticUpdateCheck();
     void checkFirstLaunch();
     void showOnboarding();
     void hotkeyModeChanged();
@@ -109,6 +128,7 @@ private:
     std::unique_ptr<SearchPanelController> searchPanelController_;
     QPointer<OnboardingWindow> onboardingWindow_;
     std::unique_ptr<QMenu> statusMenu_;
+    std::optional<UpdateCheckResult> pendingUpdate_;
     WindowFactories windowFactories_;
     QPointer<QWidget> settingsWindow_;
     QPointer<QWidget> aboutWindow_;

@@ -3,6 +3,7 @@
 #include "app/SettingsControls.h"
 #include "app/SettingsGeneralSection.h"
 #include "app/SettingsHotkeySection.h"
+#include "app/SettingsUpdatesSection.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "ui/TextStyle.h"
@@ -149,9 +150,10 @@ QWidget* SettingsWindow::makeUpdatesSection() {
         new BoundCheckBox(QStringLiteral("Automatically check for updates"), services_.preferences,
                           PreferenceKeys::autoUpdateCheck, &Preferences::autoUpdateCheck, section);
     layout->addWidget(autoUpdateToggle_);
-    // "Check Now" with its status, and the install row, come here with the update check.
-    updateStatusPlace_ = new QVBoxLayout;
-    layout->addLayout(updateStatusPlace_);
+    if (services_.updateCheck && services_.selfUpdater) {
+        updatesSection_ = new SettingsUpdatesSection(*services_.updateCheck, *services_.selfUpdater, section);
+        layout->addWidget(updatesSection_);
+    }
     return section;
 }
 

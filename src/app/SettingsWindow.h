@@ -5,6 +5,8 @@
 #include "search/UsageTracker.h"
 #include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
+#include "update/SelfUpdater.h"
+#include "update/UpdateCheckService.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -24,6 +26,7 @@ class BoundCheckBox;
 class KeyWatch;
 class SettingsGeneralSection;
 class SettingsHotkeySection;
+class SettingsUpdatesSection;
 
 // What the settings window reads, writes and asks.
 struct SettingsServices {
@@ -32,9 +35,11 @@ struct SettingsServices {
     HotkeyService& hotkeyService;
     UsageTracker& usage;
     LoginItem& loginItem;
-    std::function<void(const QUrl&)> openUrl;  // in the default browser
-    QUrl privacyPolicyUrl;                     // https://<maker's site>/apps/cindervault/privacy/
-    std::function<bool()> trayAvailable;       // false: the quit row shows whatever the hide toggle says
+    std::function<void(const QUrl&)> openUrl;   // in the default browser
+    QUrl privacyPolicyUrl;                      // https://<maker's site>/apps/cindervault/privacy/
+    std::function<bool()> trayAvailable;        // false: the quit row shows whatever the hide toggle says
+    UpdateCheckService* updateCheck = nullptr;  // with the self-updater: "Check Now" and the install row
+    SelfUpdater* selfUpdater = nullptr;
 };
 
 // The settings window, titled "Cindervault Settings", 440 × 620: the sections General, Hotkey, Appearance,
@@ -53,8 +58,8 @@ public:
     // The shortcut recorder for the custom shortcut's row; see SettingsHotkeySection.
     SettingsHotkeySection& hotkeySection() const { return *hotkeySection_; }
     SettingsGeneralSection& generalSection() const { return *generalSection_; }
-    // The place of the manual update check's row and the install row, below the automatic-check toggle.
-    QVBoxLayout* updateStatusPlace() const { return updateStatusPlace_; }
+    // "Check Now" and the install row; none without the update services.
+    SettingsUpdatesSection* updatesSection() const { return updatesSection_; }
 
     QButtonGroup* themePicker() const { return themePicker_; }
     BoundCheckBox* analyticsToggle() const { return analyticsToggle_; }
@@ -87,7 +92,7 @@ private:
     BoundCheckBox* analyticsToggle_ = nullptr;
     QPushButton* privacyPolicyLink_ = nullptr;
     BoundCheckBox* autoUpdateToggle_ = nullptr;
-    QVBoxLayout* updateStatusPlace_ = nullptr;
+    SettingsUpdatesSection* updatesSection_ = nullptr;
     QPushButton* resetButton_ = nullptr;
     QPointer<QMessageBox> resetConfirmation_;
     std::unique_ptr<KeyWatch> themeWatch_;

@@ -15,6 +15,10 @@ SymbolLabel::SymbolLabel(Symbol symbol, const QString& text, QWidget* parent)
     row->addWidget(textLabel_, 0, Qt::AlignVCenter);
 }
 
+void SymbolLabel::setText(const QString& text) {
+    textLabel_->setText(text);
+}
+
 QString SymbolLabel::text() const {
     return textLabel_->text();
 }

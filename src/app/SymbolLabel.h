@@ -15,6 +15,7 @@ public:
     SymbolLabel(Symbol symbol, const QString& text, QWidget* parent = nullptr);
 
     QString text() const;
+    void setText(const QString& text);
     void setLook(const QFont& font, const QColor& color);
 
 private:

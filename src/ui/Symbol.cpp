@@ -69,6 +69,18 @@ void drawXmarkCircleFill(QPainter& painter, const QColor& color) {
     painter.drawLine(QPointF(0.66, 0.34), QPointF(0.34, 0.66));
 }
 
+void drawArrowDownCircleFill(QPainter& painter, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(0.5, 0.5), 0.46, 0.46);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(QPen(Qt::black, 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLine(QPointF(0.5, 0.27), QPointF(0.5, 0.7));
+    const QPointF head[] = {{0.33, 0.54}, {0.5, 0.71}, {0.67, 0.54}};
+    painter.drawPolyline(head, 3);
+}
+
 }  // namespace
 
 QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal devicePixelRatio) {
@@ -93,6 +105,9 @@ QPixmap symbolPixmap(Symbol symbol, int size, const QColor& color, qreal deviceP
             break;
         case Symbol::XmarkCircleFill:
             drawXmarkCircleFill(painter, color);
+            break;
+        case Symbol::ArrowDownCircleFill:
+            drawArrowDownCircleFill(painter, color);
             break;
     }
     painter.end();

@@ -14,6 +14,7 @@ enum class Symbol {
     LockShield,           // a shield outline holding a padlock
     MagnifyingGlass,      // a magnifying glass
     XmarkCircleFill,      // a filled circle with a cross cut out
+    ArrowDownCircleFill,  // a filled circle with a downward arrow cut out
 };
 
 // `symbol` in `color` on a transparent square of `size` logical pixels, sharp at `devicePixelRatio`.

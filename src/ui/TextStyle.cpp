@@ -76,6 +76,9 @@ QColor roleColor(ColorRole role, const QPalette& palette) {
         case ColorRole::Success:
             // The system green of either theme: dark enough on white, bright enough on near-black.
             return isDarkPalette(palette) ? QColor(0x32, 0xd7, 0x4b) : QColor(0x1f, 0x8a, 0x3a);
+        case ColorRole::Failure:
+            // The system red, the same way.
+            return isDarkPalette(palette) ? QColor(0xff, 0x45, 0x3a) : QColor(0xd7, 0x30, 0x2a);
     }
     return text;
 }

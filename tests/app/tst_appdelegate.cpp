@@ -14,8 +14,10 @@
 #include "support/RecordingHttpClient.h"
 #include "support/ScriptedKeyEventSource.h"
 #include "support/SearchFixture.h"
+#include "support/UpdateStack.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -44,11 +46,11 @@ struct Shell : SearchFixture {
     std::unique_ptr<AppDelegate> delegate;
     static constexpr pid_t selfPid = 1;
 
-    AppDelegate& launch() {
+    AppDelegate& launch(AppDelegate::UpdateServices* updates = nullptr) {
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
             preferences, accessibility, workspace, windowSystem, clock, service, hotkey, analytics, usage,
             runner, notifications, RunningApplication{selfPid, QStringLiteral("Cindervault"), std::nullopt},
-            &statusItem});
+            &statusItem, updates});
         delegate->setWindowFactories({[] { return new QWidget; }, [] { return new QWidget; }});
         delegate->applicationDidFinishLaunching();
         return *delegate;
@@ -65,6 +67,29 @@ struct Shell : SearchFixture {
         return controller && controller->panel() && controller->panel()->isVisible();
     }
 };
+
+// Forwards downloads, noting the usage events sent by the moment each started.
+class DownloadAfterEvents final : public HttpDownload {
+public:
+    DownloadAfterEvents(Shell& shell, FakeHttpDownload& download) : shell_(shell), download_(download) {}
+    std::unique_ptr<DownloadTask> start(const QUrl& url, Observer observer) override {
+        eventsAtStart.append(shell_.sentEvents());
+        return download_.start(url, std::move(observer));
+    }
+    QList<QStringList> eventsAtStart;
+
+private:
+    Shell& shell_;
+    FakeHttpDownload& download_;
+};
+
+QVariantMap updateNotice(const QString& version) {
+    UpdateCheckResult result;
+    result.latestVersion = version;
+    result.downloadURL = QUrl(QStringLiteral("https://updates.example/Cindervault-%1.tar.xz").arg(version));
+    result.isNewer = true;
+    return {{QStringLiteral("update"), QVariant::fromValue(result)}};
+}
 
 }  // namespace
 
@@ -279,6 +304,65 @@ private Q_SLOTS:
         QVERIFY(!delegate.settingsWindow());
         delegate.openAccessibilitySettings();
         QVERIFY(!delegate.onboardingWindow()->view().noTrayNote()->isVisibleTo(delegate.onboardingWindow()));
+    }
+
+    // An update found by the automatic check is offered in the menu, behind a separator, and the icon takes
+    // its badge; choosing the entry sends update_install_started, then starts the download. A notice
+    // without a usable result changes nothing.
+    void anUpdateFoundIsOfferedInTheMenu() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.preferences.writeBool(PreferenceKeys::analyticsEnabled, true);
+        FakeHttpDownload download;
+        DownloadAfterEvents watched(shell, download);
+        UpdateStack stack(&watched);
+        AppDelegate::UpdateServices updates{*stack.check, *stack.updater, QStringLiteral("1.4.2")};
+        AppDelegate& delegate = shell.launch(&updates);
+        const int menusBefore = shell.statusItem.menusSet;
+        shell.notifications.post(Notifications::updateAvailable, {{QStringLiteral("update"), 7}});
+        QCOMPARE(shell.statusItem.menusSet, menusBefore);
+        QVERIFY(!delegate.pendingUpdate());
+        QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
+
+        shell.notifications.post(Notifications::updateAvailable, updateNotice(QStringLiteral("2.1.0")));
+        QCOMPARE(delegate.pendingUpdate()->latestVersion, QStringLiteral("2.1.0"));
+        QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault — update available"));
+        const QList<QAction*> actions = shell.statusItem.menu->actions();
+        QAction* entry = item(shell.statusItem.menu, "Download Update — v2.1.0");
+        QVERIFY(entry);
+        const qsizetype at = actions.indexOf(entry);
+        QVERIFY(actions.at(at - 1)->isSeparator());
+        QVERIFY(actions.at(at + 1)->isSeparator());
+        QCOMPARE(actions.at(at + 2)->text(), QStringLiteral("Settings…"));
+
+        entry->trigger();
+        QCOMPARE(download.startedCount(), 1);
+        QCOMPARE(download.last().url,
+                 QUrl(QStringLiteral("https://updates.example/Cindervault-2.1.0.tar.xz")));
+        QCOMPARE(watched.eventsAtStart.size(), 1);
+        QCOMPARE(watched.eventsAtStart.first().last(), QStringLiteral("update_install_started"));
+        const QJsonObject sent = QJsonDocument::fromJson(shell.http.requests.last().body).object();
+        QCOMPARE(sent.value("props").toObject().value("current_version").toString(), QStringLiteral("1.4.2"));
+        QCOMPARE(sent.value("props").toObject().value("latest_version").toString(), QStringLiteral("2.1.0"));
+
+        // A later notice replaces the offer.
+        shell.notifications.post(Notifications::updateAvailable, updateNotice(QStringLiteral("2.2.0")));
+        QVERIFY(item(shell.statusItem.menu, "Download Update — v2.2.0"));
+        QVERIFY(!item(shell.statusItem.menu, "Download Update — v2.1.0"));
+    }
+
+    // The automatic check runs once, 2 s after the launch, not before.
+    void theAutomaticCheckRunsAfterTheLaunch() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        UpdateStack stack;
+        AppDelegate::UpdateServices updates{*stack.check, *stack.updater, QStringLiteral("1.4.2")};
+        QElapsedTimer elapsed;
+        elapsed.start();
+        shell.launch(&updates);
+        QVERIFY(stack.fetch.gets.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(stack.fetch.gets.size(), 1, 10000);
+        QVERIFY(elapsed.elapsed() >= AppDelegate::automaticUpdateCheckDelay.count());
     }
 
     // One window of each kind: asked again while it shows, the same comes forward; once closed, a new one.

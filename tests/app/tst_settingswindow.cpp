@@ -1,7 +1,9 @@
 #include "app/SettingsControls.h"
 #include "app/SettingsGeneralSection.h"
 #include "app/SettingsHotkeySection.h"
+#include "app/SettingsUpdatesSection.h"
 #include "app/SettingsWindow.h"
+#include "app/SymbolLabel.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "support/FakeAccessibility.h"
@@ -10,6 +12,7 @@
 #include "support/ManualClock.h"
 #include "support/MemoryPreferenceStore.h"
 #include "support/ScriptedKeyEventSource.h"
+#include "support/UpdateStack.h"
 #include "ui/TextStyle.h"
 #include "ui/Theme.h"
 
@@ -20,6 +23,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryFile>
@@ -32,6 +36,8 @@
 
 using namespace cv;
 using namespace cv::testing;
+
+Q_DECLARE_METATYPE(cv::HttpAnswer)
 
 namespace {
 
@@ -56,6 +62,7 @@ struct Harness {
     FakeLoginItem loginItem;
     QList<QUrl> openedUrls;
     bool trayAvailable = true;
+    UpdateStack updates;
     QList<Post> posts;
     std::unique_ptr<SettingsWindow> window;
 
@@ -77,12 +84,13 @@ struct Harness {
             SettingsServices{preferences, notifications, hotkey, usage, loginItem,
                              [this](const QUrl& url) { openedUrls.append(url); },
                              QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
-                             [this] { return trayAvailable; }});
+                             [this] { return trayAvailable; }, updates.check.get(), updates.updater.get()});
         window->show();
         return *window;
     }
 
     SettingsGeneralSection& general() { return window->generalSection(); }
+    SettingsUpdatesSection& updatesRows() { return *window->updatesSection(); }
     SettingsHotkeySection& hotkeySection() { return window->hotkeySection(); }
     QStringList postNames() const {
         QStringList names;
@@ -151,7 +159,7 @@ private Q_SLOTS:
             titles.append(box->title());
         }
         QCOMPARE(titles, (QStringList{"General", "Hotkey", "Appearance", "Privacy", "Updates", "Data"}));
-        QVERIFY(window.updateStatusPlace() != nullptr);
+        QVERIFY(window.updatesSection() != nullptr);
     }
 
     void freshStoreShowsTheDefaults() {
@@ -511,6 +519,116 @@ private Q_SLOTS:
         QTRY_COMPARE(other.palette().color(QPalette::Window), Theme::lightPalette().color(QPalette::Window));
         Theme::setDesktopPreference(ColorSchemePreference::none);
         Theme::apply(ThemeChoice::system);
+    }
+
+    // "Check Now": disabled while its check runs, then the outcome in the status place; only a newer version
+    // shows the install row. A manual check posts nothing.
+    void checkNowShowsTheOutcome_data() {
+        QTest::addColumn<HttpAnswer>("answer");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("newer") << HttpAnswer::response(200, manifestOf(QStringLiteral("2.0.0")))
+                               << int(UpdateCheckState::Kind::Available)
+                               << QStringLiteral("v2.0.0 available");
+        QTest::newRow("the same") << HttpAnswer::response(200, manifestOf(QStringLiteral("1.4.2")))
+                                  << int(UpdateCheckState::Kind::UpToDate) << QStringLiteral("Up to date");
+        QTest::newRow("not found") << HttpAnswer::response(404, "<html>Not Found</html>")
+                                   << int(UpdateCheckState::Kind::Failed)
+                                   << QStringLiteral("The update server returned an invalid response.");
+        QTest::newRow("no connection")
+            << HttpAnswer::failed(QStringLiteral("Connection refused")) << int(UpdateCheckState::Kind::Failed)
+            << QStringLiteral("Network error: Connection refused");
+    }
+    void checkNowShowsTheOutcome() {
+        QFETCH(HttpAnswer, answer);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        Harness h;
+        h.open();
+        SettingsUpdatesSection& rows = h.updatesRows();
+        QVERIFY(!shown(rows.checkingIndicator()));
+        QVERIFY(!shown(rows.installRow()));
+        rows.checkNowButton()->click();
+        QVERIFY(!rows.checkNowButton()->isEnabled());
+        QVERIFY(shown(rows.checkingIndicator()));
+        QCOMPARE(h.updates.fetch.gets.size(), 1);
+
+        h.updates.fetch.answerLast(answer);
+        QTRY_COMPARE(int(rows.checkState().kind), kind);
+        QVERIFY(rows.checkNowButton()->isEnabled());
+        QVERIFY(!shown(rows.checkingIndicator()));
+        const QString shownText = shown(rows.availableLabel())  ? rows.availableLabel()->text()
+                                  : shown(rows.upToDateLabel()) ? rows.upToDateLabel()->text()
+                                  : shown(rows.checkFailure())  ? rows.checkFailure()->text()
+                                                                : QString();
+        QCOMPARE(shownText, text);
+        QCOMPARE(shown(rows.installRow()), kind == int(UpdateCheckState::Kind::Available));
+        QVERIFY(h.updates.checkFixture.posted.isEmpty());
+        QVERIFY(h.posts.isEmpty());
+
+        // Again: "Checking…" once more, then the new outcome replaces the old one.
+        rows.checkNowButton()->click();
+        QVERIFY(shown(rows.checkingIndicator()));
+        QVERIFY(!shown(rows.installRow()));
+        h.updates.answerManifest(QStringLiteral("1.4.2"));
+        QTRY_COMPARE(rows.checkState().kind, UpdateCheckState::Kind::UpToDate);
+    }
+
+    // The install row follows the self-updater: Install Update starts the download of the found release,
+    // the progress shows with Cancel, installing shows its indicator, a failure its message under the button.
+    void theInstallRowFollowsTheUpdater() {
+        Harness h;
+        h.open();
+        SettingsUpdatesSection& rows = h.updatesRows();
+        rows.checkNowButton()->click();
+        h.updates.answerManifest(QStringLiteral("2.0.0"));
+        QTRY_VERIFY(shown(rows.installButton()));
+        QVERIFY(!shown(rows.installFailure()));
+
+        rows.installButton()->click();
+        QCOMPARE(h.updates.download.startedCount(), 1);
+        QCOMPARE(h.updates.download.last().url,
+                 QUrl(QStringLiteral("https://updates.example/Cindervault-2.0.0.tar.xz")));
+        QVERIFY(shown(rows.downloadProgress()));
+        QVERIFY(!shown(rows.installButton()));
+        h.updates.download.progress(0.427);
+        QCOMPARE(rows.downloadLabel()->text(), QStringLiteral("Downloading… 42%"));
+        QCOMPARE(rows.downloadProgress()->value(), 427);
+        rows.cancelButton()->click();
+        QCOMPARE(h.updates.updater->state(), SelfUpdaterState::idle());
+        QVERIFY(shown(rows.installButton()));
+
+        rows.installButton()->click();
+        h.updates.download.finish({DownloadOutcome::Kind::Failed, {}, QStringLiteral("Connection closed")});
+        QTRY_VERIFY(shown(rows.installFailure()));
+        QCOMPARE(rows.installFailure()->text(), QStringLiteral("Connection closed"));
+        QVERIFY(shown(rows.installButton()) && rows.installButton()->isEnabled());
+
+        rows.installButton()->click();
+        h.updates.download.deliver(h.updates.temp.filePath(QStringLiteral("delivered")), "archive");
+        QVERIFY(shown(rows.installingIndicator()) || h.updates.quits > 0);
+    }
+
+    // A download started elsewhere (the tray menu) shows in a window whose check then finds the update; a
+    // window closed while its check runs drops the outcome.
+    void theRowsFollowADownloadStartedElsewhere() {
+        Harness h;
+        h.updates.updater->downloadAndInstall(
+            QUrl(QStringLiteral("https://updates.example/Cindervault-2.0.0.tar.xz")));
+        h.updates.download.progress(0.5);
+        h.open();
+        SettingsUpdatesSection& rows = h.updatesRows();
+        QVERIFY(!shown(rows.installRow()));
+        rows.checkNowButton()->click();
+        h.updates.answerManifest(QStringLiteral("2.0.0"));
+        QTRY_VERIFY(shown(rows.downloadProgress()));
+        QVERIFY(!shown(rows.installButton()));
+        QCOMPARE(rows.downloadLabel()->text(), QStringLiteral("Downloading… 50%"));
+
+        rows.checkNowButton()->click();
+        h.window.reset();
+        h.updates.answerManifest(QStringLiteral("2.0.0"));
+        QCoreApplication::processEvents();  // the completion, queued, finds no window
     }
 
     void linksAndAccessibilityReachTheShell() {
