@@ -5,15 +5,16 @@
 #include "app/AppDelegate.h"
 #include "app/SingleInstance.h"
 #include "app/TrayStatusItem.h"
+#include "crashreport/CrashReportClient.h"
 #include "hotkey/HotkeyService.h"
 #include "platform/linux/system/TerminationSignals.h"
 #include "platform/linux/xdg/InstanceName.h"
 #include "platform/linux/xdg/PortalAppearance.h"
+#include "platform/linux/xdg/StateHome.h"
 #include "platform/linux/xdg/TrayHost.h"
 #include "platform/linux/xdg/TrayHostWatch.h"
 #include "startup/ResidentWindows.h"
 #include "telemetry/BuildAnalyticsConfig.h"
-#include "telemetry/NullCrashReporting.h"
 #include "ui/AppIcons.h"
 #include "ui/Theme.h"
 
@@ -21,6 +22,7 @@
 #include "util/Threads.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <unistd.h>
 
@@ -50,9 +52,10 @@ int runResidentProgram(int argc, char* argv[]) {
     AccessibilityService& menus = backends.menus;
     X11WindowSystem& windowSystem = backends.windowSystem;
     X11KeyEventSource& keyboard = backends.keyboard;
-    NullCrashReporting crash;
-    AnalyticsService analytics(preferences, clock, backends.http, backends.system, crash,
-                               analyticsConfigFromBuildSettings());
+    const AnalyticsConfig analyticsConfig = analyticsConfigFromBuildSettings();
+    crashreport::CrashReportClient crash(backends.system, analyticsConfig.crashReportDSN, xdgStateHome(),
+                                         QDir::homePath());
+    AnalyticsService analytics(preferences, clock, backends.http, backends.system, crash, analyticsConfig);
     MenuItemRunner runner(accessibility, usage, clock);
     HotkeyService hotkey(preferences, keyboard, accessibility, clock);
 
@@ -91,6 +94,7 @@ int runResidentProgram(int argc, char* argv[]) {
     });
 
     const int code = QApplication::exec();
+    crash.finishSending(std::chrono::seconds(2));  // the flush's wait, now that no window needs the thread
     backgroundPool().waitForDone();
     return code;
 }

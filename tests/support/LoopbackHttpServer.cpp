@@ -11,11 +11,21 @@ LoopbackHttpServer::LoopbackHttpServer() {
     server_.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         const char* method =
             QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()));
-        requests_.append(
-            {QByteArray(method).toUpper(), request.url().path(), request.headers(), request.body()});
+        requests_.append({QByteArray(method).toUpper(), request.url().path(), request.headers(),
+                          request.body(), std::chrono::steady_clock::now()});
         const Answer answer = answers_.value(request.url().path());
-        responder.write(answer.body, QByteArrayLiteral("application/json"),
-                        QHttpServerResponder::StatusCode(answer.status));
+        if (answer.headers.isEmpty()) {
+            responder.write(answer.body, QByteArrayLiteral("application/json"),
+                            QHttpServerResponder::StatusCode(answer.status));
+            return;
+        }
+        responder.writeStatusLine(QHttpServerResponder::StatusCode(answer.status));
+        responder.writeHeader("Content-Type", "application/json");
+        responder.writeHeader("Content-Length", QByteArray::number(answer.body.size()));
+        for (const auto& [name, value] : answer.headers) {
+            responder.writeHeader(name, value);
+        }
+        responder.writeBody(answer.body);
     });
     port_ = server_.listen(QHostAddress::LocalHost, 0);
 }

@@ -19,6 +19,7 @@ public:
     struct Answer {
         int status = 200;
         QByteArray body = QByteArrayLiteral("{}");
+        HttpHeaders headers = {};  // besides Content-Type
     };
 
     struct Request {
@@ -26,6 +27,7 @@ public:
         QString path;
         HttpHeaders headers;
         QByteArray body;
+        std::chrono::steady_clock::time_point received{};
 
         QByteArray header(const QByteArray& name) const { return headerValue(headers, name); }
     };
