@@ -13,6 +13,7 @@
 #include "platform/linux/xdg/StateHome.h"
 #include "platform/linux/xdg/TrayHost.h"
 #include "platform/linux/xdg/TrayHostWatch.h"
+#include "startup/ResidentUpdates.h"
 #include "startup/ResidentWindows.h"
 #include "telemetry/BuildAnalyticsConfig.h"
 #include "ui/AppIcons.h"
@@ -59,12 +60,16 @@ int runResidentProgram(int argc, char* argv[]) {
     MenuItemRunner runner(accessibility, usage, clock);
     HotkeyService hotkey(preferences, keyboard, accessibility, clock);
 
+    ResidentUpdates updates(backends, analytics, crash);
+
     AppDelegate delegate({preferences, accessibility, workspace, windowSystem, clock, menus, hotkey,
                           analytics, usage, runner, NotificationCenter::defaultCenter(),
-                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt}});
+                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt},
+                          nullptr, &updates.services()});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
-    ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate);
+    ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate,
+                            updates.services());
     delegate.setWindowFactories(windows.factories());
     PortalAppearance desktopAppearance;
     ThemeFollower theme(preferences,

@@ -27,9 +27,9 @@ QWidget* ResidentWindows::makeSettings() {
     const AboutContent site = aboutContent(backends_.system, AboutBuildSettings::compiledIn());
     const QUrl privacy =
         site.productUrl.isValid() ? site.productUrl.resolved(QUrl(QStringLiteral("privacy/"))) : QUrl();
-    auto* window = new SettingsWindow(
-        SettingsServices{backends_.preferences, notifications_, hotkey_, backends_.usage, backends_.autostart,
-                         openInBrowser, privacy, [this] { return delegate_.statusItemAvailable(); }});
+    auto* window = new SettingsWindow(SettingsServices{
+        backends_.preferences, notifications_, hotkey_, backends_.usage, backends_.autostart, openInBrowser,
+        privacy, [this] { return delegate_.statusItemAvailable(); }, &updates_.check, &updates_.updater});
     QObject::connect(window, &SettingsWindow::quitRequested, &delegate_, &AppDelegate::quitApp);
     QObject::connect(&delegate_, &AppDelegate::statusItemAvailabilityChanged, window,
                      &SettingsWindow::trayAvailabilityChanged);

@@ -11,8 +11,12 @@ struct ResidentBackends;
 class ResidentWindows {
 public:
     ResidentWindows(ResidentBackends& backends, HotkeyService& hotkey, NotificationCenter& notifications,
-                    AppDelegate& delegate)
-        : backends_(backends), hotkey_(hotkey), notifications_(notifications), delegate_(delegate) {}
+                    AppDelegate& delegate, AppDelegate::UpdateServices& updates)
+        : backends_(backends)
+        , hotkey_(hotkey)
+        , notifications_(notifications)
+        , delegate_(delegate)
+        , updates_(updates) {}
 
     AppDelegate::WindowFactories factories();
 
@@ -24,6 +28,7 @@ private:
     HotkeyService& hotkey_;
     NotificationCenter& notifications_;
     AppDelegate& delegate_;
+    AppDelegate::UpdateServices& updates_;
 };
 
 }  // namespace cv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/AppDelegate.h"
+#include "platform/linux/install/UserInstall.h"
+#include "platform/qt/NetworkHttpDownload.h"
+#include "platform/qt/NetworkHttpFetch.h"
+#include "update/SelfUpdater.h"
+#include "update/UpdateCheckService.h"
+
+namespace cv {
+
+struct ResidentBackends;
+
+// Finding and installing updates in the resident program: the update check against the manifest of the
+// build's update host, and the self-updater of the user install the program runs from (which refuses, with
+// the reason, for a package or a build tree). Made before the shell, lives as long as the program.
+class ResidentUpdates {
+public:
+    ResidentUpdates(ResidentBackends& backends, AnalyticsService& analytics, CrashReporting& crashReporting);
+    ResidentUpdates(const ResidentUpdates&) = delete;
+    ResidentUpdates& operator=(const ResidentUpdates&) = delete;
+
+    AppDelegate::UpdateServices& services() { return services_; }
+
+private:
+    NetworkHttpFetch fetch_;
+    NetworkHttpDownload download_;
+    UserInstall install_;
+    UpdateCheckService check_;
+    SelfUpdater updater_;
+    AppDelegate::UpdateServices services_;
+};
+
+}  // namespace cv
