@@ -48,9 +48,10 @@ QStringList helperFunctions(const QJsonObject& event, const QString& home) {
     const QString file = helper.value(QStringLiteral("code_file"))
                              .toString()
                              .replace(QRegularExpression(QStringLiteral("^~")), home);
-    addr2line.start(
-        QStringLiteral("eu-addr2line"),
-        QStringList{QStringLiteral("-f"), QStringLiteral("-C"), QStringLiteral("-e"), file} + offsets);
+    addr2line.start(QStringLiteral("eu-addr2line"),
+                    QStringList{QStringLiteral("-f"), QStringLiteral("-i"), QStringLiteral("-C"),
+                                QStringLiteral("-e"), file} +
+                        offsets);
     addr2line.waitForFinished();
     QStringList functions;
     const QStringList lines = QString::fromUtf8(addr2line.readAllStandardOutput()).split(QLatin1Char('\n'));
