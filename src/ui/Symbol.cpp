@@ -18,13 +18,18 @@ void drawTextMagnifyingGlass(QPainter& painter, const QColor& color) {
     painter.drawLine(QPointF(0.77, 0.74), QPointF(0.92, 0.89));
 }
 
-void drawCheckmarkCircleFill(QPainter& painter, const QColor& color) {
+// A filled circle of `radius`, then the painter set to cut strokes out of it.
+void fillCircleForCutOut(QPainter& painter, const QColor& color, qreal radius) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
-    painter.drawEllipse(QPointF(0.5, 0.5), 0.46, 0.46);
+    painter.drawEllipse(QPointF(0.5, 0.5), radius, radius);
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
     painter.setPen(QPen(Qt::black, 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
+}
+
+void drawCheckmarkCircleFill(QPainter& painter, const QColor& color) {
+    fillCircleForCutOut(painter, color, 0.46);
     const QPointF check[] = {{0.29, 0.52}, {0.44, 0.67}, {0.72, 0.36}};
     painter.drawPolyline(check, 3);
 }
@@ -60,22 +65,13 @@ void drawMagnifyingGlass(QPainter& painter, const QColor& color) {
 }
 
 void drawXmarkCircleFill(QPainter& painter, const QColor& color) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QPointF(0.5, 0.5), 0.42, 0.42);
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.setPen(QPen(Qt::black, 0.09, Qt::SolidLine, Qt::RoundCap));
+    fillCircleForCutOut(painter, color, 0.42);
     painter.drawLine(QPointF(0.34, 0.34), QPointF(0.66, 0.66));
     painter.drawLine(QPointF(0.66, 0.34), QPointF(0.34, 0.66));
 }
 
 void drawArrowDownCircleFill(QPainter& painter, const QColor& color) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QPointF(0.5, 0.5), 0.46, 0.46);
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.setPen(QPen(Qt::black, 0.09, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
+    fillCircleForCutOut(painter, color, 0.46);
     painter.drawLine(QPointF(0.5, 0.27), QPointF(0.5, 0.7));
     const QPointF head[] = {{0.33, 0.54}, {0.5, 0.71}, {0.67, 0.54}};
     painter.drawPolyline(head, 3);
