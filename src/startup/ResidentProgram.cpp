@@ -71,9 +71,9 @@ int runResidentProgram(int argc, char* argv[]) {
     ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate,
                             updates.services());
     delegate.setWindowFactories(windows.factories());
+    // The chosen theme, at start and whenever it or the desktop's light or dark preference changes.
     PortalAppearance desktopAppearance;
-    ThemeFollower theme(preferences,
-                        &desktopAppearance);  // the chosen theme, at start and whenever it changes
+    ThemeFollower theme(preferences, &desktopAppearance);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      [&delegate] { delegate.applicationWillTerminate(); });
     // The launch needs to know whether the accessibility bus is usable and whether the tray host answers;
