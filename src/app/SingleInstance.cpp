@@ -10,6 +10,9 @@
 
 #include <utility>
 
+#include <cerrno>
+#include <csignal>
+
 namespace cv {
 
 namespace {
@@ -50,14 +53,8 @@ SingleInstance::Role SingleInstance::start() {
         // Ours: a socket on the name can only be one a crashed instance left behind.
         QLocalServer::removeServer(serverName_);
     } else if (lock_->error() == QLockFile::LockFailedError) {
-        QTimer::singleShot(0, this, &SingleInstance::contactRunningInstance);
-        QTimer::singleShot(contactTimeout, this, [this] {
-            if (!contactOver_) {
-                qCWarning(lcApp, "cannot reach the running instance on %s within %lld ms",
-                          qUtf8Printable(serverName_), qlonglong(contactTimeout.count()));
-                endContact(false);
-            }
-        });
+        instanceRunning_ = true;
+        beginContact();
         return Role::Secondary;
     } else {
         qCWarning(lcApp, "cannot create the instance lock %s; starting without it",
@@ -68,6 +65,40 @@ SingleInstance::Role SingleInstance::start() {
                   qUtf8Printable(serverName_), qUtf8Printable(errorString_));
     }
     return Role::Primary;
+}
+
+void SingleInstance::tell(const char* message) {
+    message_ = message;
+    instanceRunning_ = lockHeldByLiveProcess();
+    if (!instanceRunning_) {
+        QTimer::singleShot(0, this, [this] { endContact(false); });
+        return;
+    }
+    beginContact();
+}
+
+bool SingleInstance::lockHeldByLiveProcess() const {
+    // Read, never taken: a teller holding the lock even for a moment would turn a resident starting at that
+    // instant into a secondary with nobody to tell.
+    const QLockFile lock(lockFilePath(serverName_));
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0) {
+        return false;
+    }
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+void SingleInstance::beginContact() {
+    QTimer::singleShot(0, this, &SingleInstance::contactRunningInstance);
+    QTimer::singleShot(contactTimeout, this, [this] {
+        if (!contactOver_) {
+            qCWarning(lcApp, "cannot reach the running instance on %s within %lld ms",
+                      qUtf8Printable(serverName_), qlonglong(contactTimeout.count()));
+            endContact(false);
+        }
+    });
 }
 
 bool SingleInstance::listen() {
@@ -88,7 +119,7 @@ void SingleInstance::contactRunningInstance() {
         return;
     }
     auto* socket = new QLocalSocket(this);
-    connect(socket, &QLocalSocket::connected, socket, [socket] { socket->write(reopenMessage); });
+    connect(socket, &QLocalSocket::connected, socket, [this, socket] { socket->write(message_); });
     connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] {
         if (socket->bytesToWrite() == 0 && !contactOver_) {
             socket->disconnectFromServer();
@@ -136,6 +167,8 @@ void SingleInstance::readMessages(QLocalSocket* socket) {
         }
         if (line == reopenMessage) {
             Q_EMIT reopenRequested();
+        } else if (line == toggleMessage) {
+            Q_EMIT toggleRequested();
         }
     }
     if (socket->bytesAvailable() > longestMessage) {

@@ -17,7 +17,8 @@ namespace cv {
 // instance left and listens. (A crashed instance's lock names a process that is gone, so it counts as free;
 // of several starts at the same instant exactly one takes it.) A start that finds the lock held is secondary:
 // it tells the running instance to reopen from the event loop, reports with contactEnded(), and should then
-// exit. Nothing here waits on another process. Main thread.
+// exit. A process that is no instance (the command line) can tell() the running one something without ever
+// taking the lock. Nothing here waits on another process. Main thread.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -29,8 +30,10 @@ public:
     // What a secondary spends on reaching the running instance (which may hold the lock without listening
     // yet), so a start never lingers on a stuck one.
     static constexpr std::chrono::milliseconds contactTimeout{500};
-    // The one message: sent by a later start, answered with reopenRequested().
+    // Sent by a later start, answered with reopenRequested().
     static constexpr char reopenMessage[] = "reopen\n";
+    // Sent by the command line's toggle, answered with toggleRequested().
+    static constexpr char toggleMessage[] = "toggle\n";
 
     // `serverName`: a name for QLocalServer, or a socket path; unique per user and display.
     explicit SingleInstance(QString serverName, QObject* parent = nullptr);
@@ -43,18 +46,29 @@ public:
     bool isListening() const;
     QString errorString() const { return errorString_; }
 
+    // Instead of start(): sends `message` (one of the messages above) to the running instance, reporting with
+    // contactEnded() from the event loop. Told false at once when no live process holds the lock; one that
+    // holds it is tried until contactTimeout, as a secondary does.
+    void tell(const char* message);
+    // Whether a live process held the lock when the contact began.
+    bool instanceRunning() const { return instanceRunning_; }
+
     // The lock file of a server name: beside the socket.
     static QString lockFilePath(const QString& serverName);
 
 Q_SIGNALS:
     // Another start of the program asked the resident instance to show itself.
     void reopenRequested();
+    // The command line asked the resident instance to open its panel, or close it when it is open.
+    void toggleRequested();
     // A secondary's contact is over: `told` says whether the running instance got the reopen message. Emitted
     // once, from the event loop, never inside start().
     void contactEnded(bool told);
 
 private:
     bool listen();
+    bool lockHeldByLiveProcess() const;
+    void beginContact();
     void contactRunningInstance();
     void endContact(bool told);
     void acceptConnections();
@@ -64,6 +78,8 @@ private:
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
     QString errorString_;
+    const char* message_ = reopenMessage;
+    bool instanceRunning_ = false;
     bool contactOver_ = false;
 };
 

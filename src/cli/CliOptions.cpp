@@ -14,9 +14,9 @@ struct CommandEntry {
 };
 
 const CommandEntry commands[] = {
-    {"menus", Command::Menus, false, true}, {"search", Command::Search, true, true},
-    {"run", Command::Run, true, true},      {"doctor", Command::Doctor, false, false},
-    {"help", Command::Help, false, false},
+    {"menus", Command::Menus, false, true},    {"search", Command::Search, true, true},
+    {"run", Command::Run, true, true},         {"toggle", Command::Toggle, false, false},
+    {"doctor", Command::Doctor, false, false}, {"help", Command::Help, false, false},
 };
 
 // A process id: a whole number from 1 to the largest pid_t. A wider value is refused, never narrowed to
@@ -36,7 +36,8 @@ QString usageText() {
     return QStringLiteral(
         "Usage: cindervault [COMMAND] [OPTIONS]\n"
         "\n"
-        "Without a command, starts the resident program (the panel opens on a double tap of Ctrl).\n"
+        "Without a command, starts the resident program (the panel opens on a double tap of Ctrl, or on\n"
+        "toggle).\n"
         "\n"
         "Commands:\n"
         "  menus [--app NAME | --pid PID] [--json]\n"
@@ -45,6 +46,10 @@ QString usageText() {
         "        Rank the menu items against QUERY, as the panel does, with their scores.\n"
         "  run PATH [--app NAME | --pid PID]\n"
         "        Run the menu item whose path is PATH, e.g. \"File → Save\" (\" > \" also separates).\n"
+        "  toggle\n"
+        "        Ask the resident program to open the panel for the application in front, or to close\n"
+        "        it when it is open: what the gesture does. Bind it to a key in the desktop's keyboard\n"
+        "        settings where the gesture cannot be watched (Wayland; see doctor).\n"
         "  doctor\n"
         "        Check what the program needs from the desktop, and say how to fix what is missing.\n"
         "\n"
@@ -58,7 +63,8 @@ QString usageText() {
         "  --version    print the version\n"
         "\n"
         "Exit status: 0 success, 1 no such item, 2 accessibility unavailable, 3 no such application,\n"
-        "4 the application is not answering, 5 no menus to read, 64 usage error. A read that was cut short\n"
+        "4 the application is not answering, 5 no menus to read, 6 no resident program to toggle (none\n"
+        "runs in this session, or it did not answer), 64 usage error. A read that was cut short\n"
         "prints what it got and says so on standard error (also with --json).\n");
 }
 
@@ -139,8 +145,8 @@ std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {
     if (options.limit && options.command != Command::Search) {
         return UsageError{QStringLiteral("--limit goes with search")};
     }
-    if (options.json && options.command == Command::Run) {
-        return UsageError{QStringLiteral("run takes no --json")};
+    if (options.json && (options.command == Command::Run || options.command == Command::Toggle)) {
+        return UsageError{QStringLiteral("%1 takes no --json").arg(QLatin1String(entry->name))};
     }
     options.argument = positional.value(0);
     return options;

@@ -17,10 +17,11 @@ enum ExitCode : int {
     noSuchApplication = 3,  // none in front, none of that name or process, or not on the accessibility bus
     notAnswering = 4,       // the application does not answer (stopped, or busy in a modal dialog)
     noMenus = 5,            // no menu bar, or menus that are filled only once the user opens them
+    noResident = 6,         // toggle: no resident program runs in this session, or it did not answer
     usageError = 64,
 };
 
-enum class Command { Menus, Search, Run, Doctor, Help, Version, Resident };
+enum class Command { Menus, Search, Run, Toggle, Doctor, Help, Version, Resident };
 
 struct Options {
     Command command = Command::Resident;

@@ -4,6 +4,7 @@
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiBus.h"
 #include "platform/linux/x11/X11Probe.h"
+#include "startup/DesktopSession.h"
 
 namespace cv {
 
@@ -18,20 +19,71 @@ void report(QTextStream& out, bool ok, const QString& what, const QString& fix =
     }
 }
 
+void reportWaylandSession(QTextStream& out, const DesktopSession& session) {
+    out << "Wayland session\n";
+    report(out, true, QStringLiteral("WAYLAND_DISPLAY is set (%1)").arg(session.waylandDisplay));
+    report(out, true,
+           QStringLiteral(
+               "menus of native GTK 3 and Qt applications, read over the accessibility bus as on X11"));
+    report(
+        out, session.hasXWayland(),
+        session.hasXWayland()
+            ? QStringLiteral("XWayland (%1): the panel opens as an X11 window, over the application in "
+                             "front, and takes the keyboard")
+                  .arg(session.x11Display)
+            : QStringLiteral("XWayland: without it the panel is a Wayland window the compositor places, and "
+                             "gets the keyboard only if the compositor gives it"),
+        QStringLiteral("turn XWayland on in the compositor (GNOME and KDE Plasma start it by default)"));
+    report(
+        out, false,
+        QStringLiteral("the double-tap gesture: a Wayland client sees no other client's keys (here it sees "
+                       "only keys typed into X11 applications)"),
+        QStringLiteral("bind the toggle command to a key, as below"));
+}
+
+// Where the gesture cannot be watched, the desktop's own shortcut runs `toggleCommand`.
+void printToggleBinding(QTextStream& out, const QString& toggleCommand) {
+    const QString list = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
+    const QString path =
+        QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/cindervault/");
+    const QString binding =
+        QStringLiteral("org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:") + path;
+    out << "Binding the panel to a key\n"
+        << "  GNOME (or Settings → Keyboard → View and Customize Shortcuts → Custom Shortcuts):\n"
+        << "    gsettings get " << list << " custom-keybindings\n"
+        << "    gsettings set " << list << " custom-keybindings \"['" << path << "']\"\n"
+        << "      (keep in that list every path the first command printed, e.g. \"['…/custom0/', '" << path
+        << "']\")\n"
+        << "    gsettings set " << binding << " name 'Cindervault'\n"
+        << "    gsettings set " << binding << " command '" << toggleCommand << "'\n"
+        << "    gsettings set " << binding << " binding '<Control><Alt>space'\n"
+        << "  KDE Plasma 6: System Settings → Keyboard → Shortcuts → Add New → Command or Script…;\n"
+        << "    command: " << toggleCommand
+        << ", then choose the shortcut (e.g. Ctrl+Alt+Space) and Apply.\n";
+}
+
 }  // namespace
 
-int Doctor::run(QTextStream& out, AtspiAccessibility& accessibility) {
+int Doctor::run(QTextStream& out, AtspiAccessibility& accessibility, const DesktopSession& session,
+                const QString& toggleCommand) {
+    if (session.isWayland()) {
+        reportWaylandSession(out, session);
+    }
     out << "Display and keyboard\n";
     const X11Facts x11 = probeX11();
     report(out, !x11.display.isEmpty(), QStringLiteral("DISPLAY is set (%1)").arg(x11.display),
-           QStringLiteral("run inside an X11 session, or use scripts/headless-session"));
+           session.isWayland()
+               ? QStringLiteral("start XWayland for the panel to open over the application")
+               : QStringLiteral("run inside an X11 session, or use scripts/headless-session"));
     if (!x11.display.isEmpty()) {
         report(out, x11.connected, QStringLiteral("the X server answers"),
                QStringLiteral("check DISPLAY and the X authority (XAUTHORITY)"));
     }
     if (x11.connected) {
         report(out, x11.xinputSufficient,
-               QStringLiteral("XInput %1 (2.2 needed for the activation gesture)")
+               (session.isWayland()
+                    ? QStringLiteral("XInput %1 (2.2 needed for the gesture in X11 applications)")
+                    : QStringLiteral("XInput %1 (2.2 needed for the activation gesture)"))
                    .arg(x11.xinputVersion.value_or(QStringLiteral("absent"))),
                QStringLiteral("use an X server with the XInput extension 2.2 or later"));
         report(out, x11.windowManager.has_value(),
@@ -64,6 +116,9 @@ int Doctor::run(QTextStream& out, AtspiAccessibility& accessibility) {
                        .arg(app.name.isEmpty() ? QStringLiteral("unnamed") : app.name)
                        .arg(app.pid);
         }
+    }
+    if (session.isWayland()) {
+        printToggleBinding(out, toggleCommand);
     }
     return readable ? ExitCode::success : ExitCode::accessibilityUnavailable;
 }

@@ -68,6 +68,7 @@ int runResidentProgram(int argc, char* argv[]) {
                           nullptr, &updates.services()});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggleSearchPanel);
     ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate,
                             updates.services());
     delegate.setWindowFactories(windows.factories());

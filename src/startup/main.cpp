@@ -1,13 +1,18 @@
 // The cindervault program: with a command, the command line; without one, the resident program.
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "startup/DesktopSession.h"
 #include "startup/Doctor.h"
 #include "startup/LinuxBackends.h"
 #include "startup/ResidentProgram.h"
+#include "startup/ToggleCommand.h"
+#include "util/Logging.h"
 #include "util/Threads.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <cstdio>
@@ -28,6 +33,31 @@ int runOffMainThread(QCoreApplication& application, std::function<int()> work) {
     return code;
 }
 
+// The command a desktop shortcut runs for the panel: by name where that finds this very program.
+QString toggleCommandLine() {
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("cindervault"));
+    const bool byName =
+        !found.isEmpty() && QFileInfo(found).canonicalFilePath() == QFileInfo(self).canonicalFilePath();
+    return (byName ? QStringLiteral("cindervault") : self) + QStringLiteral(" toggle");
+}
+
+// In a Wayland session the panel is an XWayland window where XWayland is there (it can then place itself,
+// stay on top and take the keyboard), else a native one; chosen before the application object, and only when
+// the user did not choose a platform.
+void chooseResidentQtPlatform() {
+    const DesktopSession session = DesktopSession::fromEnvironment();
+    if (const std::optional<QByteArray> platform = session.residentQtPlatform()) {
+        qputenv("QT_QPA_PLATFORM", *platform);
+        qCInfo(lcApp, "Wayland session: the panel uses Qt's %s platform", platform->constData());
+    }
+    if (session.isWayland()) {
+        qCInfo(lcApp,
+               "Wayland session: the double tap is seen only in X11 applications; bind "
+               "'cindervault toggle' to a key (cindervault doctor says how)");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -42,6 +72,7 @@ int main(int argc, char* argv[]) {
     }
     const cli::Options& options = std::get<cli::Options>(parsed);
     if (options.command == cli::Command::Resident) {
+        chooseResidentQtPlatform();
         return runResidentProgram(argc, argv);  // it makes its own application object, the widget one
     }
 
@@ -61,14 +92,18 @@ int main(int argc, char* argv[]) {
         case cli::Command::Version:
             out << "cindervault " << QCoreApplication::applicationVersion() << '\n';
             return cli::ExitCode::success;
+        case cli::Command::Toggle:
+            return runToggleCommand(err);
         default:
             break;
     }
 
     LinuxBackends backends;
     if (options.command == cli::Command::Doctor) {
-        return runOffMainThread(application, [&out, &backends] {
-            const int code = Doctor::run(out, backends.accessibility);
+        const QString toggle = toggleCommandLine();
+        return runOffMainThread(application, [&out, &backends, &toggle] {
+            const int code =
+                Doctor::run(out, backends.accessibility, DesktopSession::fromEnvironment(), toggle);
             out.flush();
             return code;
         });

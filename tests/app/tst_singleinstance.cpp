@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -218,6 +219,39 @@ private Q_SLOTS:
         SingleInstance later(name_);
         QCOMPARE(later.start(), Role::Secondary);
         QTRY_COMPARE(reopened.count(), 1);
+    }
+
+    // The command line's toggle reaches a running instance as its own message, and with none running fails
+    // at once without taking the name: a start right after is still the primary.
+    void tellReachesOnlyARunningInstance() {
+        const auto tell = [this] {
+            auto teller = std::make_unique<SingleInstance>(name_);
+            QSignalSpy ended(teller.get(), &SingleInstance::contactEnded);
+            teller->tell(SingleInstance::toggleMessage);
+            [&] { QTRY_COMPARE(ended.count(), 1); }();
+            return std::make_pair(ended.value(0).value(0).toBool(), teller->instanceRunning());
+        };
+        QElapsedTimer elapsed;
+        elapsed.start();
+        QCOMPARE(tell(), std::make_pair(false, false));
+        // What a crashed instance leaves: its socket, and its lock naming a process that is gone.
+        leaveStaleSocket(name_);
+        QFile lock(SingleInstance::lockFilePath(name_));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write("999999999\ncindervault\n" + QSysInfo::machineHostName().toUtf8() + '\n');
+        lock.close();
+        QCOMPARE(tell(), std::make_pair(false, false));
+        QVERIFY(elapsed.elapsed() < SingleInstance::contactTimeout.count());
+
+        SingleInstance first(name_);
+        QCOMPARE(first.start(), Role::Primary);
+        QSignalSpy toggled(&first, &SingleInstance::toggleRequested);
+        QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+        QCOMPARE(tell(), std::make_pair(true, true));
+        QTRY_COMPARE(toggled.count(), 1);
+        QCOMPARE(tell(), std::make_pair(true, true));
+        QTRY_COMPARE(toggled.count(), 2);
+        QCOMPARE(reopened.count(), 0);
     }
 
     void simultaneousStartsAfterACrashMakeOnePrimary() {

@@ -22,6 +22,11 @@ private Q_SLOTS:
         QTest::newRow("search limit") << QStringList{"search", "sav", "--limit", "3", "--pid", "42"} << "";
         QTest::newRow("run path") << QStringList{"run", "File → Save"} << "";
         QTest::newRow("doctor") << QStringList{"doctor"} << "";
+        QTest::newRow("toggle") << QStringList{"toggle"} << "";
+        QTest::newRow("toggle takes none") << QStringList{"toggle", "x"} << "toggle takes no argument";
+        QTest::newRow("toggle with app")
+            << QStringList{"toggle", "--app", "x"} << "toggle takes no --app or --pid";
+        QTest::newRow("json on toggle") << QStringList{"toggle", "--json"} << "toggle takes no --json";
         QTest::newRow("unknown command") << QStringList{"frob"} << "unknown command frob";
         QTest::newRow("unknown option") << QStringList{"menus", "--fast"} << "unknown option --fast";
         QTest::newRow("search needs query") << QStringList{"search"} << "search needs one argument";

@@ -6,7 +6,7 @@ namespace cv {
 
 namespace {
 
-// "host:number.screen" → "host_number", ":number.screen" → "number"; only letters and digits survive.
+// "host:number.screen" → "host_number", ":number.screen" → "number".
 QString displayKey(QStringView display) {
     const qsizetype colon = display.lastIndexOf(u':');
     QString key;
@@ -18,6 +18,11 @@ QString displayKey(QStringView display) {
         number = number.left(number.indexOf(u'.'));  // indexOf -1: all of it
         key = host.isEmpty() ? number.toString() : host.toString() + u'_' + number.toString();
     }
+    return key;
+}
+
+// Only letters and digits survive; the rest would be path characters in the socket's name.
+QString safeKey(QString key) {
     for (QChar& c : key) {
         if (!(c.isLetterOrNumber() && c.unicode() < 0x80)) {
             c = u'_';
@@ -26,15 +31,29 @@ QString displayKey(QStringView display) {
     return key.isEmpty() ? QStringLiteral("none") : key;
 }
 
+// "wayland-0" and "$XDG_RUNTIME_DIR/wayland-0" are one socket, so one session.
+QString waylandKey(QStringView waylandDisplay, const QString& runtimeDir) {
+    QStringView name = waylandDisplay;
+    if (!runtimeDir.isEmpty() && name.startsWith(runtimeDir) &&
+        name.mid(runtimeDir.size()).startsWith(u'/')) {
+        name = name.mid(runtimeDir.size() + 1);
+    }
+    return QStringLiteral("wl_") + name.toString();
+}
+
 }  // namespace
 
-QString residentInstanceName(uint uid, QStringView display, const QString& runtimeDir) {
-    const QString name = QStringLiteral("cindervault-%1-%2").arg(uid).arg(displayKey(display));
+QString residentInstanceName(uint uid, QStringView display, QStringView waylandDisplay,
+                             const QString& runtimeDir) {
+    const QString session =
+        waylandDisplay.isEmpty() ? displayKey(display) : waylandKey(waylandDisplay, runtimeDir);
+    const QString name = QStringLiteral("cindervault-%1-%2").arg(uid).arg(safeKey(session));
     return runtimeDir.isEmpty() ? name : runtimeDir + u'/' + name;
 }
 
 QString residentInstanceName() {
     return residentInstanceName(uint(::getuid()), qEnvironmentVariable("DISPLAY"),
+                                qEnvironmentVariable("WAYLAND_DISPLAY"),
                                 qEnvironmentVariable("XDG_RUNTIME_DIR"));
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace cv {
+
+// What kind of graphical session the program runs in, from the variables the session sets.
+struct DesktopSession {
+    QString waylandDisplay;  // WAYLAND_DISPLAY: set in a Wayland session
+    QString x11Display;      // DISPLAY: the X server, XWayland's in a Wayland session
+    QString qtPlatform;      // QT_QPA_PLATFORM: the user's own choice of Qt's platform
+
+    static DesktopSession fromEnvironment();
+
+    bool isWayland() const { return !waylandDisplay.isEmpty(); }
+    bool hasXWayland() const { return isWayland() && !x11Display.isEmpty(); }
+
+    // The Qt platform the resident asks for before its application object is made: in a Wayland session,
+    // XWayland's xcb where there is an X display, so that the panel can place itself, stay on top and take
+    // the keyboard; Qt's wayland otherwise. Nothing outside a Wayland session, or when the user chose.
+    std::optional<QByteArray> residentQtPlatform() const;
+};
+
+}  // namespace cv
