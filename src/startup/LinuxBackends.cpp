@@ -10,7 +10,7 @@ QList<cli::ApplicationCandidate> LinuxBackends::readableApplications(cli::CliSer
     QList<cli::ApplicationCandidate> candidates;
     for (const auto& registered : accessibility.registeredApplications(names)) {
         cli::ApplicationCandidate candidate{
-            workspace.applicationWithProcess(registered.pid, X11Workspace::Naming::WindowsOnly)
+            x11Workspace.applicationWithProcess(registered.pid, X11Workspace::Naming::WindowsOnly)
                 .value_or(RunningApplication{registered.pid, {}, {}}),
             processNames(registered.pid)};
         // The window class names the application when nothing else does; it is matched either way.
@@ -26,7 +26,7 @@ QList<cli::ApplicationCandidate> LinuxBackends::readableApplications(cli::CliSer
 }
 
 RunningApplication LinuxBackends::namedApplication(pid_t pid) {
-    if (std::optional<RunningApplication> app = workspace.applicationWithProcess(pid)) {
+    if (std::optional<RunningApplication> app = x11Workspace.applicationWithProcess(pid)) {
         return *app;
     }
     // No window of its own on this display: the bus names it, else its process does.
@@ -49,6 +49,10 @@ QString LinuxBackends::unavailableReason() {
             break;
     }
     return QStringLiteral("the accessibility bus is not usable");
+}
+
+bool LinuxBackends::inWaylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 }  // namespace cv

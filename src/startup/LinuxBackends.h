@@ -3,6 +3,7 @@
 #include "cli/CliServices.h"
 #include "menu/AccessibilityService.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
+#include "platform/linux/atspi/AtspiWorkspace.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
 #include "platform/linux/x11/X11KeyEventSource.h"
 #include "platform/linux/x11/X11WindowSystem.h"
@@ -22,11 +23,15 @@
 namespace cv {
 
 // The one place that builds the Linux objects. What both entry points read menus with: the accessibility bus,
-// the X11 workspace (naming applications as the bus names them, else by their windows), the user's
+// the workspace (naming applications as the bus names them, else by their windows), the user's
 // preferences and usage history. Main thread.
 struct LinuxBackends {
     AtspiAccessibility accessibility;
-    X11Workspace workspace;
+    X11Workspace x11Workspace;  // also names applications by their X11 windows (XWayland's in Wayland)
+    // In a Wayland session X11 knows only XWayland's clients: the accessibility bus tells what is in front.
+    std::unique_ptr<AtspiWorkspace> busWorkspace =
+        inWaylandSession() ? std::make_unique<AtspiWorkspace>() : nullptr;
+    Workspace& workspace = busWorkspace ? static_cast<Workspace&>(*busWorkspace) : x11Workspace;
     SystemClock clock;
     JsonPreferenceStore store;
     Preferences preferences{store};
@@ -34,7 +39,7 @@ struct LinuxBackends {
     AccessibilityService menus{accessibility, workspace, clock};
 
     LinuxBackends() {
-        workspace.setNameForPid([this](pid_t pid) { return accessibility.applicationName(pid); });
+        x11Workspace.setNameForPid([this](pid_t pid) { return accessibility.applicationName(pid); });
     }
     LinuxBackends(const LinuxBackends&) = delete;
     LinuxBackends& operator=(const LinuxBackends&) = delete;
@@ -46,6 +51,8 @@ struct LinuxBackends {
     RunningApplication namedApplication(pid_t pid);
     // Why the accessibility bus cannot be used. Blocks: not on the main thread.
     QString unavailableReason();
+    // Whether the program runs in a Wayland session (WAYLAND_DISPLAY is set).
+    static bool inWaylandSession();
 };
 
 // What the resident program needs besides: the windows, the keyboard watch, HTTP, the system's facts.

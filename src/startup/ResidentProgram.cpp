@@ -46,7 +46,7 @@ int runResidentProgram(int argc, char* argv[]) {
     ResidentBackends backends;
     backends.store.followChanges();  // the command line and other instances write the same preferences
     AtspiAccessibility& accessibility = backends.accessibility;
-    X11Workspace& workspace = backends.workspace;
+    Workspace& workspace = backends.workspace;
     SystemClock& clock = backends.clock;
     Preferences& preferences = backends.preferences;
     UsageTracker& usage = backends.usage;

@@ -1,0 +1,165 @@
+#include "platform/linux/atspi/AtspiFrontmost.h"
+
+#include "platform/linux/atspi/AtspiMessages.h"
+#include "platform/linux/atspi/CallPipeline.h"
+
+#include "util/BlockingCall.h"
+#include "util/Logging.h"
+
+#include <QDBusConnectionInterface>
+
+#include <unistd.h>
+
+namespace cv::atspi {
+
+namespace {
+
+constexpr std::chrono::milliseconds callTimeout{1500};
+constexpr std::chrono::milliseconds readDeadline{2000};
+const CallPipeline::Limits limits{callTimeout, 512};
+
+namespace WindowRole {
+constexpr quint32 dialog = 16;
+constexpr quint32 frame = 23;
+constexpr quint32 window = 69;
+}  // namespace WindowRole
+constexpr int activeState = 1;
+
+bool isWindowRole(quint32 role) {
+    return role == WindowRole::dialog || role == WindowRole::frame || role == WindowRole::window;
+}
+
+QDBusMessage busDaemonCall(const QString& method, const QVariantList& arguments) {
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                          QStringLiteral("/org/freedesktop/DBus"),
+                                                          QStringLiteral("org.freedesktop.DBus"), method);
+    message.setArguments(arguments);
+    return message;
+}
+
+// A well-known name that the process `pid` owns on the session bus: a GTK application's id is one.
+std::optional<QString> sessionBusNameOf(pid_t pid) {
+    if (!BlockingCall::permitted("the session bus's names (ListNames)")) {
+        return std::nullopt;
+    }
+    QDBusConnection session = QDBusConnection::sessionBus();
+    if (!session.isConnected()) {
+        return std::nullopt;
+    }
+    const std::optional<QStringList> names = replyValue<QStringList>(
+        session.call(busDaemonCall(QStringLiteral("ListNames"), {}), QDBus::Block, int(callTimeout.count())));
+    std::optional<QString> found;
+    CallPipeline pipeline(session, limits);
+    for (const QString& name : names.value_or(QStringList{})) {
+        if (name.startsWith(u':') || name.startsWith(QLatin1String("org.freedesktop.")) ||
+            !name.contains(u'.')) {
+            continue;
+        }
+        pipeline.call(busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), {name}),
+                      [&found, name, pid](const QDBusMessage& reply) {
+                          if (!found && pid_t(replyValue<quint32>(reply).value_or(0)) == pid) {
+                              found = name;
+                          }
+                      });
+    }
+    pipeline.run(QDeadlineTimer(readDeadline));
+    return found;
+}
+
+}  // namespace
+
+std::optional<ObjectRef> activeWindow(QDBusConnection& bus) {
+    struct Window {
+        ObjectRef ref;
+        std::optional<quint32> role;
+        QList<quint32> states;
+    };
+    std::list<Window> windows;  // stable addresses for the handlers
+    CallPipeline pipeline(bus, limits);
+    const auto readChildren = [&](const ObjectRef& application) {
+        pipeline.call(
+            accessibleCall(application, QStringLiteral("GetChildren")), [&](const QDBusMessage& reply) {
+                for (const ObjectRef& child :
+                     replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{})) {
+                    if (child.isNull()) {
+                        continue;
+                    }
+                    Window& window = windows.emplace_back(Window{child, std::nullopt, {}});
+                    pipeline.call(accessibleCall(child, QStringLiteral("GetRole")),
+                                  [&window](const QDBusMessage& roleReply) {
+                                      window.role = replyValue<quint32>(roleReply);
+                                  });
+                    pipeline.call(accessibleCall(child, QStringLiteral("GetState")),
+                                  [&window](const QDBusMessage& stateReply) {
+                                      window.states =
+                                          replyValue<QList<quint32>>(stateReply).value_or(QList<quint32>{});
+                                  });
+                }
+            });
+    };
+    pipeline.call(
+        accessibleCall(ObjectRef{registryService, QDBusObjectPath(rootPath)}, QStringLiteral("GetChildren")),
+        [&](const QDBusMessage& reply) {
+            for (const ObjectRef& application :
+                 replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{})) {
+                if (!application.isNull()) {
+                    readChildren(application);
+                }
+            }
+        });
+    if (!pipeline.run(QDeadlineTimer(readDeadline))) {
+        qCDebug(lcAccessibility, "not every application told its windows in time");
+    }
+    std::optional<ObjectRef> active;
+    for (const Window& window : windows) {
+        if (window.role && isWindowRole(*window.role) && hasState(window.states, activeState)) {
+            if (active) {
+                qCDebug(lcAccessibility, "%s also claims to be active: %s taken",
+                        qUtf8Printable(window.ref.service), qUtf8Printable(active->service));
+                continue;
+            }
+            active = window.ref;
+        }
+    }
+    return active;
+}
+
+std::optional<RunningApplication> describeApplication(QDBusConnection& bus, const QString& service) {
+    const ObjectRef root{service, QDBusObjectPath(rootPath)};
+    pid_t pid = 0;
+    QString name;
+    QString toolkit;
+    CallPipeline pipeline(bus, limits);
+    pipeline.call(busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), {service}),
+                  [&pid](const QDBusMessage& reply) { pid = pid_t(replyValue<quint32>(reply).value_or(0)); });
+    // This program's own adaptor answers from its main thread, which may be waiting on this call.
+    pipeline.call(
+        propertyCall(root, accessibleInterface, QStringLiteral("Name")),
+        [&name](const QDBusMessage& reply) { name = replyValue<QString>(reply).value_or(QString()); });
+    pipeline.call(
+        propertyCall(root, applicationInterface, QStringLiteral("ToolkitName")),
+        [&toolkit](const QDBusMessage& reply) { toolkit = replyValue<QString>(reply).value_or(QString()); });
+    pipeline.run(QDeadlineTimer(readDeadline));
+    if (pid == 0) {
+        qCDebug(lcAccessibility, "no process for %s", qUtf8Printable(service));
+        return std::nullopt;
+    }
+    const std::optional<QString> sessionBusId =
+        toolkit.compare(QLatin1String("GTK"), Qt::CaseInsensitive) == 0 ? sessionBusNameOf(pid)
+                                                                        : std::nullopt;
+    return RunningApplication{pid, name.isEmpty() ? std::nullopt : std::optional(name),
+                              applicationIdentifierGuess(sessionBusId, toolkit, name)};
+}
+
+std::optional<QString> applicationIdentifierGuess(const std::optional<QString>& sessionBusId,
+                                                  const QString& toolkitName, const QString& name) {
+    if (sessionBusId) {
+        return sessionBusId;
+    }
+    if (toolkitName.compare(QLatin1String("GTK"), Qt::CaseInsensitive) != 0 || name.isEmpty()) {
+        return std::nullopt;
+    }
+    return name.left(1).toUpper() + name.mid(1);
+}
+
+}  // namespace cv::atspi

@@ -1,0 +1,56 @@
+#include "platform/linux/atspi/AtspiWindowEvents.h"
+
+#include "platform/linux/atspi/CallPipeline.h"
+
+#include "util/Logging.h"
+
+namespace cv::atspi {
+
+namespace {
+
+const QString windowEventInterface = QStringLiteral("org.a11y.atspi.Event.Window");
+
+ObjectRef senderWindow(const QDBusMessage& message) {
+    return ObjectRef{message.service(), QDBusObjectPath(message.path())};
+}
+
+}  // namespace
+
+AtspiWindowEvents::AtspiWindowEvents(Handler activated, Handler deactivated)
+    : activated_(std::move(activated)), deactivated_(std::move(deactivated)) {}
+
+void AtspiWindowEvents::subscribe(QDBusConnection& bus) {
+    // Adding the match rules is sent without waiting for the bus daemon's answer.
+    const bool listening = bus.connect(QString(), QString(), windowEventInterface, QStringLiteral("Activate"),
+                                       this, SLOT(onActivate(QDBusMessage))) &&
+                           bus.connect(QString(), QString(), windowEventInterface,
+                                       QStringLiteral("Deactivate"), this, SLOT(onDeactivate(QDBusMessage)));
+    if (!listening) {
+        qCWarning(lcAccessibility, "cannot listen to window activations: %s",
+                  qUtf8Printable(bus.lastError().message()));
+        return;
+    }
+    for (const QString& event : {QStringLiteral("window:activate"), QStringLiteral("window:deactivate")}) {
+        const QDBusMessage registration = CallPipeline::methodCall(
+            registryService, QStringLiteral("/org/a11y/atspi/registry"),
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), {event});
+        if (!bus.send(registration)) {
+            qCWarning(lcAccessibility, "cannot register for %s: %s", qUtf8Printable(event),
+                      qUtf8Printable(bus.lastError().message()));
+        }
+    }
+}
+
+void AtspiWindowEvents::onActivate(const QDBusMessage& message) {
+    qCDebug(lcAccessibility, "window activated: %s %s", qUtf8Printable(message.service()),
+            qUtf8Printable(message.path()));
+    activated_(senderWindow(message));
+}
+
+void AtspiWindowEvents::onDeactivate(const QDBusMessage& message) {
+    qCDebug(lcAccessibility, "window deactivated: %s %s", qUtf8Printable(message.service()),
+            qUtf8Printable(message.path()));
+    deactivated_(senderWindow(message));
+}
+
+}  // namespace cv::atspi

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/Workspace.h"
+#include "platform/linux/atspi/AtspiTypes.h"
+
+#include <QDBusConnection>
+#include <QHash>
+#include <QMutex>
+
+#include <atomic>
+#include <memory>
+
+namespace cv {
+
+namespace atspi {
+class AtspiWindowEvents;
+}
+
+// The workspace as the accessibility bus shows it, for sessions where X11 cannot see the native
+// applications (Wayland). The application in front is the registered application one of whose frames,
+// windows or dialogs has the ACTIVE state, kept current by the bus's window activate and deactivate
+// events. Applications not on the accessibility bus are not seen.
+//
+// Off the main thread frontmostApplication asks the bus now. The main thread, which must not wait on the
+// bus, is answered from the events: none until the first answer, asked in the background at construction,
+// has come. Construct and destroy on the main thread; the destructor waits for background work still
+// running (bounded by the call timeouts).
+class AtspiWorkspace : public Workspace {
+public:
+    AtspiWorkspace();
+    ~AtspiWorkspace() override;
+    AtspiWorkspace(const AtspiWorkspace&) = delete;
+    AtspiWorkspace& operator=(const AtspiWorkspace&) = delete;
+
+    std::optional<RunningApplication> frontmostApplication() override;
+    // Does nothing: see the definition.
+    void activate(const RunningApplication& app) override;
+    void setActivationObserver(std::function<void(const RunningApplication&)> observer) override;
+
+private:
+    static std::optional<QDBusConnection> connection();
+    // The application under `service`, from the cache or asked. Blocks: not on the main thread.
+    std::optional<RunningApplication> applicationOf(QDBusConnection& bus, const QString& service);
+    std::optional<RunningApplication> cachedApplication(const QString& service);
+    template <typename Work>
+    void inBackground(Work&& work);
+
+    // Main thread.
+    void windowActivated(const atspi::ObjectRef& window);
+    void windowDeactivated(const atspi::ObjectRef& window);
+    void settle(const std::optional<atspi::ObjectRef>& window, const std::optional<RunningApplication>& app);
+
+    std::unique_ptr<atspi::AtspiWindowEvents> events_;  // lives on the main thread; guards queued results
+    std::atomic<int> running_{0};
+
+    QMutex cacheMutex_;
+    QHash<QString, RunningApplication> applications_;  // by unique bus name, which is never reused
+
+    // Main thread only.
+    std::function<void(const RunningApplication&)> observer_;
+    std::optional<atspi::ObjectRef> activeWindow_;
+    std::optional<RunningApplication> front_;
+    quint64 generation_ = 0;  // counts the events; an answer asked before the latest one is dropped
+    bool eventSeen_ = false;
+    pid_t lastReported_ = 0;
+};
+
+}  // namespace cv
