@@ -4,11 +4,11 @@ _cindervault() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="menus search run doctor"
+    local commands="menus search run toggle doctor"
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            menus | search | run | doctor)
+            menus | search | run | toggle | doctor)
                 command=${words[i]}
                 break
                 ;;
@@ -36,7 +36,7 @@ _cindervault() {
         menus) options="--app --pid --json --help" ;;
         search) options="--app --pid --limit --json --help" ;;
         run) options="--app --pid --help" ;;
-        doctor) options="--help" ;;
+        toggle | doctor) options="--help" ;;
     esac
 
     if [[ -z $command && $cur != -* ]]; then

@@ -40,9 +40,7 @@ private:
     std::unique_ptr<LaunchedApplication> galculator_;
 
     void bringGalculatorToTheFront() {
-        run(QStringLiteral(
-                "xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
-                .arg(galculator_->pid()));
+        activateWindowOf(galculator_->pid());
         QVERIFY(LaunchedApplication::waitFor(
             [&] { return activeWindowPid() == QString::number(galculator_->pid()); }));
     }

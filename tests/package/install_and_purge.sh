@@ -47,7 +47,7 @@ complete_words() {
              _cindervault cindervault "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
              printf "%s\n" "${COMPREPLY[@]}"' completion "$@"
 }
-[ "$(complete_words cindervault "" | sort | tr '\n' ' ')" = "doctor menus run search " ] ||
+[ "$(complete_words cindervault "" | sort | tr '\n' ' ')" = "doctor menus run search toggle " ] ||
     fail "completion of the commands: $(complete_words cindervault "" | tr '\n' ' ')"
 complete_words cindervault search --l | grep -qx -- --limit || fail "completion of search's options"
 

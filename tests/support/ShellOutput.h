@@ -21,6 +21,13 @@ inline QStringList visibleWindowsOf(qint64 pid) {
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Asks the window manager to activate the first visible window of a process (see activeWindowPid()).
+inline void activateWindowOf(qint64 pid) {
+    shellOutput(
+        QStringLiteral("xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
+            .arg(pid));
+}
+
 // The process owning the active window, as the window manager says; empty when it says none.
 inline QString activeWindowPid() {
     return shellOutput(QStringLiteral("xdotool getactivewindow getwindowpid 2>/dev/null"));
