@@ -2,6 +2,7 @@
 // manager first, then none. The functions run in order; withoutWindowManagerTheInputFocusCounts ends the
 // window manager, and those after it run without one.
 #include "platform/linux/x11/X11Workspace.h"
+#include "support/DescribedApplication.h"
 #include "support/LaunchedApplication.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <xcb/xcb.h>
 
 using namespace cv;
+using testing::described;
 
 namespace {
 
@@ -46,15 +48,6 @@ QList<quint32> windowIds(const QString& text) {
         ids.append(match.captured().toUInt(nullptr, 16));
     }
     return ids;
-}
-
-// "pid name identifier", or "none": what a failed comparison shows.
-QString described(const std::optional<RunningApplication>& app) {
-    return app ? QStringLiteral("%1 %2 %3")
-                     .arg(app->processIdentifier)
-                     .arg(app->localizedName.value_or(QStringLiteral("(no name)")),
-                          app->bundleIdentifier.value_or(QStringLiteral("(no identifier)")))
-               : QStringLiteral("none");
 }
 
 QString hex(quint32 window) {

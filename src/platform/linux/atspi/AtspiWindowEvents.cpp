@@ -1,7 +1,5 @@
 #include "platform/linux/atspi/AtspiWindowEvents.h"
 
-#include "platform/linux/atspi/CallPipeline.h"
-
 #include "util/Logging.h"
 
 namespace cv::atspi {
@@ -31,9 +29,11 @@ void AtspiWindowEvents::subscribe(QDBusConnection& bus) {
         return;
     }
     for (const QString& event : {QStringLiteral("window:activate"), QStringLiteral("window:deactivate")}) {
-        const QDBusMessage registration = CallPipeline::methodCall(
+        // The registry may not run yet: it is started for this call, unlike for reads.
+        QDBusMessage registration = QDBusMessage::createMethodCall(
             registryService, QStringLiteral("/org/a11y/atspi/registry"),
-            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"), {event});
+            QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+        registration << event;
         if (!bus.send(registration)) {
             qCWarning(lcAccessibility, "cannot register for %s: %s", qUtf8Printable(event),
                       qUtf8Printable(bus.lastError().message()));
