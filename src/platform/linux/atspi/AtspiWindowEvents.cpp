@@ -14,15 +14,22 @@ ObjectRef senderWindow(const QDBusMessage& message) {
 
 }  // namespace
 
-AtspiWindowEvents::AtspiWindowEvents(Handler activated, Handler deactivated)
-    : activated_(std::move(activated)), deactivated_(std::move(deactivated)) {}
+AtspiWindowEvents::AtspiWindowEvents(Handler activated, Handler deactivated,
+                                     std::function<void()> applicationAdded)
+    : activated_(std::move(activated))
+    , deactivated_(std::move(deactivated))
+    , applicationAdded_(std::move(applicationAdded)) {}
 
 void AtspiWindowEvents::subscribe(QDBusConnection& bus) {
     // Adding the match rules is sent without waiting for the bus daemon's answer.
-    const bool listening = bus.connect(QString(), QString(), windowEventInterface, QStringLiteral("Activate"),
-                                       this, SLOT(onActivate(QDBusMessage))) &&
-                           bus.connect(QString(), QString(), windowEventInterface,
-                                       QStringLiteral("Deactivate"), this, SLOT(onDeactivate(QDBusMessage)));
+    const bool listening =
+        bus.connect(QString(), QString(), windowEventInterface, QStringLiteral("Activate"), this,
+                    SLOT(onActivate(QDBusMessage))) &&
+        bus.connect(QString(), QString(), windowEventInterface, QStringLiteral("Deactivate"), this,
+                    SLOT(onDeactivate(QDBusMessage))) &&
+        // The registry sends this of itself whenever an application registers.
+        bus.connect(QString(), rootPath, QStringLiteral("org.a11y.atspi.Event.Object"),
+                    QStringLiteral("ChildrenChanged"), this, SLOT(onChildrenChanged(QDBusMessage)));
     if (!listening) {
         qCWarning(lcAccessibility, "cannot listen to window activations: %s",
                   qUtf8Printable(bus.lastError().message()));
@@ -51,6 +58,15 @@ void AtspiWindowEvents::onDeactivate(const QDBusMessage& message) {
     qCDebug(lcAccessibility, "window deactivated: %s %s", qUtf8Printable(message.service()),
             qUtf8Printable(message.path()));
     deactivated_(senderWindow(message));
+}
+
+void AtspiWindowEvents::onChildrenChanged(const QDBusMessage& message) {
+    // Applications' roots have the same path: their own changes (sent only when asked for) are taken too,
+    // which costs a look and no wrong answer.
+    if (message.arguments().value(0).toString() == QLatin1String("add")) {
+        qCDebug(lcAccessibility, "an application registered: %s", qUtf8Printable(message.service()));
+        applicationAdded_();
+    }
 }
 
 }  // namespace cv::atspi

@@ -9,6 +9,7 @@
 #include "util/Threads.h"
 
 #include <QThread>
+#include <QTimer>
 
 namespace cv {
 
@@ -17,25 +18,8 @@ using namespace atspi;
 AtspiWorkspace::AtspiWorkspace()
     : events_(std::make_unique<AtspiWindowEvents>(
           [this](const ObjectRef& window) { windowActivated(window); },
-          [this](const ObjectRef& window) { windowDeactivated(window); })) {
-    const quint64 generation = generation_;
-    inBackground([this, generation] {
-        std::optional<QDBusConnection> bus = connection();
-        if (!bus) {
-            qCWarning(lcAccessibility, "the accessibility bus cannot be reached: no application is in front");
-            return;
-        }
-        // Listening first: an activation from now on is seen, and wins over the answer read below.
-        events_->subscribe(*bus);
-        const std::optional<ObjectRef> window = activeWindow(*bus);
-        const std::optional<RunningApplication> app =
-            window ? applicationOf(*bus, window->service) : std::nullopt;
-        runOnMainThread(QPointer<QObject>(events_.get()), [this, generation, window, app] {
-            if (!eventSeen_ && generation == generation_) {
-                settle(window, app);
-            }
-        });
-    });
+          [this](const ObjectRef& window) { windowDeactivated(window); }, [this] { applicationAdded(); })) {
+    scanInBackground();
 }
 
 AtspiWorkspace::~AtspiWorkspace() {
@@ -98,8 +82,36 @@ void AtspiWorkspace::setActivationObserver(std::function<void(const RunningAppli
     observer_ = std::move(observer);
 }
 
+void AtspiWorkspace::scanInBackground() {
+    const quint64 generation = generation_;
+    inBackground([this, generation] {
+        std::optional<QDBusConnection> bus = connection();
+        if (!bus) {
+            qCWarning(lcAccessibility, "the accessibility bus cannot be reached: no application is in front");
+            return;
+        }
+        // Listening first: an activation from now on is seen, and wins over the answer read below.
+        if (!subscribed_.exchange(true)) {
+            events_->subscribe(*bus);
+        }
+        const std::optional<ObjectRef> window = activeWindow(*bus);
+        const std::optional<RunningApplication> app =
+            window ? applicationOf(*bus, window->service) : std::nullopt;
+        runOnMainThread(QPointer<QObject>(events_.get()), [this, generation, window, app] {
+            if (app && generation == generation_) {
+                settle(window, app);
+            }
+        });
+    });
+}
+
+void AtspiWorkspace::applicationAdded() {
+    for (const int delayMs : {0, 250, 1000}) {
+        QTimer::singleShot(delayMs, events_.get(), [this] { scanInBackground(); });
+    }
+}
+
 void AtspiWorkspace::windowActivated(const ObjectRef& window) {
-    eventSeen_ = true;
     const quint64 generation = ++generation_;
     activeWindow_ = window;
     if (const std::optional<RunningApplication> known = cachedApplication(window.service)) {
@@ -119,7 +131,6 @@ void AtspiWorkspace::windowActivated(const ObjectRef& window) {
 }
 
 void AtspiWorkspace::windowDeactivated(const ObjectRef& window) {
-    eventSeen_ = true;
     // Another window's activation may have come first: only the window in front leaves it.
     if (activeWindow_ && *activeWindow_ == window) {
         ++generation_;

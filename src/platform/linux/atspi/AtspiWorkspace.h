@@ -19,7 +19,9 @@ class AtspiWindowEvents;
 // The workspace as the accessibility bus shows it, for sessions where X11 cannot see the native
 // applications (Wayland). The application in front is the registered application one of whose frames,
 // windows or dialogs has the ACTIVE state, kept current by the bus's window activate and deactivate
-// events. Applications not on the accessibility bus are not seen.
+// events. An application that has just registered may have activated its first window before it learned
+// that the event is wanted, and not sent it: its windows are read a few times in the moments after it
+// registered. Applications not on the accessibility bus are not seen.
 //
 // Off the main thread frontmostApplication asks the bus now. The main thread, which must not wait on the
 // bus, is answered from the events: none until the first answer, asked in the background at construction,
@@ -48,10 +50,15 @@ private:
     // Main thread.
     void windowActivated(const atspi::ObjectRef& window);
     void windowDeactivated(const atspi::ObjectRef& window);
+    void applicationAdded();
+    // Reads the window in front in the background (listening to the events first, once) and takes it
+    // unless an event came meanwhile.
+    void scanInBackground();
     void settle(const std::optional<atspi::ObjectRef>& window, const std::optional<RunningApplication>& app);
 
     std::unique_ptr<atspi::AtspiWindowEvents> events_;  // lives on the main thread; guards queued results
     std::atomic<int> running_{0};
+    std::atomic<bool> subscribed_{false};
 
     QMutex cacheMutex_;
     QHash<QString, RunningApplication> applications_;  // by unique bus name, which is never reused
@@ -61,7 +68,6 @@ private:
     std::optional<atspi::ObjectRef> activeWindow_;
     std::optional<RunningApplication> front_;
     quint64 generation_ = 0;  // counts the events; an answer asked before the latest one is dropped
-    bool eventSeen_ = false;
     pid_t lastReported_ = 0;
 };
 
