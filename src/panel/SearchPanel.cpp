@@ -10,8 +10,19 @@
 
 namespace cv {
 
+namespace {
+
+Qt::WindowType panelWindowType = Qt::Tool;
+
+}  // namespace
+
+void SearchPanel::setWindowType(Qt::WindowType type) {
+    panelWindowType = type;
+}
+
 SearchPanel::SearchPanel(const QRect& frame, Backdrop backdrop)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), backdrop_(backdrop) {
+    : QWidget(nullptr, panelWindowType | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , backdrop_(backdrop) {
     setObjectName(QStringLiteral("searchPanel"));
     setAttribute(Qt::WA_TranslucentBackground, backdrop == Backdrop::translucent);
     setFocusPolicy(Qt::NoFocus);

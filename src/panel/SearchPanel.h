@@ -15,6 +15,10 @@ public:
 
     SearchPanel(const QRect& frame, Backdrop backdrop);
 
+    // The kind of window panels are made as: Qt::Tool unless the start-up chose before the first one. Under
+    // XWayland a compositor gives the keyboard to a new dialog, but not to a new tool window.
+    static void setWindowType(Qt::WindowType type);
+
     // The panel's content, filling it; the panel takes ownership.
     void setContentView(QWidget* content);
 

@@ -14,4 +14,8 @@ std::optional<QByteArray> DesktopSession::residentQtPlatform() const {
     return hasXWayland() ? QByteArrayLiteral("xcb") : QByteArrayLiteral("wayland");
 }
 
+bool DesktopSession::windowsUnderXWayland() const {
+    return hasXWayland() && residentQtPlatform().value_or(qtPlatform.toLatin1()) == "xcb";
+}
+
 }  // namespace cv

@@ -22,6 +22,9 @@ struct DesktopSession {
     // XWayland's xcb where there is an X display, so that the panel can place itself, stay on top and take
     // the keyboard; Qt's wayland otherwise. Nothing outside a Wayland session, or when the user chose.
     std::optional<QByteArray> residentQtPlatform() const;
+    // Whether the resident's windows are XWayland's: a Wayland session where Qt runs on xcb, by our choice
+    // or the user's.
+    bool windowsUnderXWayland() const;
 };
 
 }  // namespace cv

@@ -1,6 +1,7 @@
 // The cindervault program: with a command, the command line; without one, the resident program.
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "panel/SearchPanel.h"
 #include "startup/DesktopSession.h"
 #include "startup/Doctor.h"
 #include "startup/LinuxBackends.h"
@@ -42,14 +43,18 @@ QString toggleCommandLine() {
     return (byName ? QStringLiteral("cindervault") : self) + QStringLiteral(" toggle");
 }
 
-// In a Wayland session the panel is an XWayland window where XWayland is there (it can then place itself,
-// stay on top and take the keyboard), else a native one; chosen before the application object, and only when
-// the user did not choose a platform.
+// In a Wayland session the panel is an XWayland window where XWayland is there (it can then stay on top and
+// take the keyboard), else a native one; chosen before the application object, and only when the user did
+// not choose a platform.
 void chooseResidentQtPlatform() {
     const DesktopSession session = DesktopSession::fromEnvironment();
     if (const std::optional<QByteArray> platform = session.residentQtPlatform()) {
         qputenv("QT_QPA_PLATFORM", *platform);
         qCInfo(lcApp, "Wayland session: the panel uses Qt's %s platform", platform->constData());
+    }
+    if (session.windowsUnderXWayland()) {
+        // Measured in Weston: a new tool window does not get the keyboard away from a Wayland client.
+        SearchPanel::setWindowType(Qt::Dialog);
     }
     if (session.isWayland()) {
         qCInfo(lcApp,
