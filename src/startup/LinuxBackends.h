@@ -63,6 +63,12 @@ struct ResidentBackends : LinuxBackends {
     LinuxSystemInfo system;
     AutostartEntry autostart{QCoreApplication::applicationFilePath()};
     std::unique_ptr<XkbKeyboardLayout> keyboardLayout = XkbKeyboardLayout::fromDisplay();  // none: no display
+
+    ResidentBackends() {
+        if (busWorkspace) {
+            busWorkspace->startWatching();  // asked at start: usually answered before the panel first opens
+        }
+    }
 };
 
 }  // namespace cv

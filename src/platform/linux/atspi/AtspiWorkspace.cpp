@@ -18,9 +18,7 @@ using namespace atspi;
 AtspiWorkspace::AtspiWorkspace()
     : events_(std::make_unique<AtspiWindowEvents>(
           [this](const ObjectRef& window) { windowActivated(window); },
-          [this](const ObjectRef& window) { windowDeactivated(window); }, [this] { applicationAdded(); })) {
-    scanInBackground();
-}
+          [this](const ObjectRef& window) { windowDeactivated(window); }, [this] { applicationAdded(); })) {}
 
 AtspiWorkspace::~AtspiWorkspace() {
     while (running_.load() > 0) {
@@ -43,6 +41,7 @@ std::optional<QDBusConnection> AtspiWorkspace::connection() {
 
 std::optional<RunningApplication> AtspiWorkspace::frontmostApplication() {
     if (BlockingCall::onMainThread()) {
+        startWatching();
         return front_;
     }
     std::optional<QDBusConnection> bus = connection();
@@ -80,6 +79,14 @@ void AtspiWorkspace::activate(const RunningApplication& app) {
 
 void AtspiWorkspace::setActivationObserver(std::function<void(const RunningApplication&)> observer) {
     observer_ = std::move(observer);
+    startWatching();
+}
+
+void AtspiWorkspace::startWatching() {
+    if (!watching_) {
+        watching_ = true;
+        scanInBackground();
+    }
 }
 
 void AtspiWorkspace::scanInBackground() {
@@ -146,6 +153,8 @@ void AtspiWorkspace::settle(const std::optional<ObjectRef>& window,
         return;
     }
     lastReported_ = app->processIdentifier;
+    qCDebug(lcAccessibility, "in front: %s (pid %d)", qUtf8Printable(app->localizedName.value_or(QString())),
+            int(app->processIdentifier));
     if (observer_) {
         observer_(*app);
     }

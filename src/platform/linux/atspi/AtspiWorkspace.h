@@ -24,9 +24,11 @@ class AtspiWindowEvents;
 // registered. Applications not on the accessibility bus are not seen.
 //
 // Off the main thread frontmostApplication asks the bus now. The main thread, which must not wait on the
-// bus, is answered from the events: none until the first answer, asked in the background at construction,
-// has come. Construct and destroy on the main thread; the destructor waits for background work still
-// running (bounded by the call timeouts).
+// bus, is answered from the events: none until the first answer has come, asked in the background when
+// the main thread first asks or an observer is set (which is also when the events are first registered
+// for, so that the command line, which asks from a worker, makes applications send none). Construct and
+// destroy on the main thread; the destructor waits for background work still running (bounded by the call
+// timeouts).
 class AtspiWorkspace : public Workspace {
 public:
     AtspiWorkspace();
@@ -38,6 +40,8 @@ public:
     // Does nothing: see the definition.
     void activate(const RunningApplication& app) override;
     void setActivationObserver(std::function<void(const RunningApplication&)> observer) override;
+    // Asks for the first answer and registers for the events now, ahead of the first use. Main thread.
+    void startWatching();
 
 private:
     static std::optional<QDBusConnection> connection();
@@ -67,6 +71,7 @@ private:
     std::function<void(const RunningApplication&)> observer_;
     std::optional<atspi::ObjectRef> activeWindow_;
     std::optional<RunningApplication> front_;
+    bool watching_ = false;
     quint64 generation_ = 0;  // counts the events; an answer asked before the latest one is dropped
     pid_t lastReported_ = 0;
 };
