@@ -113,10 +113,13 @@ private Q_SLOTS:
         {
             const ScopedVariable residentDisplay("DISPLAY", display);
             const ScopedVariable residentPlatform("QT_QPA_PLATFORM", qtPlatform);
-            started = std::make_unique<ObservedResident>();
+            started = std::make_unique<ObservedResident>(true);
         }
         ObservedResident& resident = *started;
         QVERIFY(resident.waitToSay(QStringLiteral("cindervault.app: ready")));
+        // A toggle before the workspace's first answer opens the panel for whatever is in front when it
+        // reads; the checks below name the application, so they wait for that answer.
+        QVERIFY(resident.learntInFront(editor.pid()));
         QCOMPARE(resident.lines()
                      .filter(QStringLiteral("the panel uses"))
                      .value(0)

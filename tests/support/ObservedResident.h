@@ -8,10 +8,12 @@
 namespace cv::testing {
 
 // The resident program with its panel's log on: each activation ("gesture at", on the monotonic clock),
-// each panel opened with the application it is for, each painted list.
+// each panel opened with the application it is for, each painted list; and, when `withFrontmost`, each
+// application the workspace learns is in front ("in front: NAME (pid N)").
 class ObservedResident : public ObservedProgram {
 public:
-    ObservedResident() : ObservedProgram(programUnderTest(), environment()) {}
+    explicit ObservedResident(bool withFrontmost = false)
+        : ObservedProgram(programUnderTest(), environment(withFrontmost)) {}
 
     // The activations logged from line `line` on.
     qsizetype activationsSince(qsizetype line) const {
@@ -28,12 +30,22 @@ public:
                    since)
             .hasMatch();
     }
+    // Whether the resident learnt after line `since` that the application of process `application` is in
+    // front, waiting for it (with `withFrontmost`).
+    bool learntInFront(pid_t application, qsizetype since = 0) {
+        return waitForLine(QRegularExpression(QStringLiteral("in front: .*\\(pid %1\\)").arg(application)),
+                           since)
+            .hasMatch();
+    }
 
 private:
-    static QProcessEnvironment environment() {
+    static QProcessEnvironment environment(bool withFrontmost) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("cindervault.panel.debug=true"));
+        environment.insert(
+            QStringLiteral("QT_LOGGING_RULES"),
+            withFrontmost
+                ? QStringLiteral("cindervault.panel.debug=true;cindervault.accessibility.debug=true")
+                : QStringLiteral("cindervault.panel.debug=true"));
         return environment;
     }
 };
