@@ -48,10 +48,15 @@ private Q_SLOTS:
             MinisignPublicKey::fromText(contentsOf(trusted_.secretPath + QStringLiteral(".pub")));
         QVERIFY(key);
         QCOMPARE(key, MinisignPublicKey::fromText(trusted_.publicKey.toLatin1()));
-        // The id the tool names in the key file's comment.
-        QVERIFY(contentsOf(trusted_.secretPath + QStringLiteral(".pub"))
-                    .startsWith("untrusted comment: minisign public key " +
-                                minisignKeyIdText(key->keyId).toLatin1()));
+        // The id the tool names in the key file's comment (as a number: the tool leaves out leading zeros).
+        const QByteArray comment =
+            contentsOf(trusted_.secretPath + QStringLiteral(".pub")).split('\n').first();
+        const QByteArray prefix = "untrusted comment: minisign public key ";
+        QVERIFY(comment.startsWith(prefix));
+        bool read = false;
+        QCOMPARE(comment.mid(prefix.size()).toULongLong(&read, 16),
+                 minisignKeyIdText(key->keyId).toULongLong(nullptr, 16));
+        QVERIFY(read);
         const auto signature = MinisignSignature::parse(signatureBy(trusted_, false));
         QVERIFY(signature);
         QVERIFY(signature->prehashed);
