@@ -2,6 +2,7 @@
 
 #include "app/LinuxTexts.h"
 #include "app/SymbolLabel.h"
+#include "ui/Labels.h"
 #include "ui/TextStyle.h"
 
 #include <QEvent>
@@ -19,13 +20,6 @@ constexpr int spacing = 24;
 constexpr int blockSpacing = 12;
 constexpr int symbolSize = 48;
 
-QLabel* centredLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return label;
-}
-
 // Lays `items` out in `block` from the top, 12 apart: wrapping texts take the width, the rest is centred.
 void stackBlock(QWidget* block, std::initializer_list<QWidget*> items) {
     auto* column = new QVBoxLayout(block);
@@ -35,12 +29,6 @@ void stackBlock(QWidget* block, std::initializer_list<QWidget*> items) {
         column->addWidget(item, 0, qobject_cast<QLabel*>(item) ? Qt::Alignment() : Qt::AlignHCenter);
     }
     column->addStretch(1);
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette;
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
 }
 
 }  // namespace
@@ -157,15 +145,13 @@ void OnboardingView::applyLook() {
     QFont titleFont = roleFont(TextRole::Title, base);
     titleFont.setBold(true);
     title_->setFont(titleFont);
-    intro_->setFont(roleFont(TextRole::Body, base));
-    setTextColor(intro_, secondary);
+    setLabelLook(*intro_, roleFont(TextRole::Body, base), secondary);
 
     const QFont headline = roleFont(TextRole::Headline, base);
     grantedLabel_->setLook(headline, roleColor(ColorRole::Success, colors));
     requiredLabel_->setLook(headline, roleColor(ColorRole::Primary, colors));
     for (QLabel* caption : {noTrayNote_, requiredCaption_, requiredNote_, grantedNote_}) {
-        caption->setFont(roleFont(TextRole::Caption, base));
-        setTextColor(caption, secondary);
+        setLabelLook(*caption, roleFont(TextRole::Caption, base), secondary);
     }
 
     QPalette line;

@@ -1,5 +1,6 @@
 #include "app/SettingsControls.h"
 
+#include "ui/Labels.h"
 #include "ui/TextStyle.h"
 
 #include <QHBoxLayout>
@@ -50,10 +51,8 @@ void BoundCheckBox::showStored() {
 QLabel* makeCaption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    label->setFont(roleFont(TextRole::Caption, label->font()));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, roleColor(ColorRole::Secondary, palette));
-    label->setPalette(palette);
+    setLabelLook(*label, roleFont(TextRole::Caption, label->font()),
+                 roleColor(ColorRole::Secondary, label->palette()));
     return label;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/SettingsControls.h"
 #include "app/SymbolLabel.h"
+#include "ui/Labels.h"
 #include "ui/TextStyle.h"
 
 #include <QEvent>
@@ -38,12 +39,6 @@ QLabel* makeFailureText(int lines, QWidget* parent) {
     QLabel* label = makeCaption(QString(), parent);
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines);
     return label;
-}
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
 }
 
 }  // namespace
@@ -180,7 +175,7 @@ void SettingsUpdatesSection::applyLook() {
     upToDate_->setLook(caption, roleColor(ColorRole::Success, colors));
     available_->setLook(caption, roleColor(ColorRole::Accent, colors));
     for (QLabel* failure : {checkFailure_, installFailure_}) {
-        setTextColor(failure, roleColor(ColorRole::Failure, colors));
+        setLabelLook(*failure, caption, roleColor(ColorRole::Failure, colors));
     }
 }
 
