@@ -113,6 +113,14 @@ int run(const Options& options, CliServices& services, const RunningApplication&
     // The same press as the panel's: enabled read again now, pressed, and counted when it went through.
     const PressOutcome outcome = pressMenuItemElement(*found, services.accessibility);
     services.onMain([&] { recordPress(*found, outcome, services.usage); });
+    // The application may still be running the item in a window it opened: this process ends only once the
+    // press is done with it.
+    if (services.accessibility.pressesOutstanding()) {
+        err << QStringLiteral("cindervault: \"%1\" opened a window; waiting for it to close\n")
+                   .arg(found->pathKey());
+        err.flush();
+        services.accessibility.finishPresses();
+    }
     switch (outcome) {
         case PressOutcome::Pressed:
             return ExitCode::success;

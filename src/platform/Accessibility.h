@@ -75,6 +75,11 @@ public:
     virtual ElementRef applicationElement(pid_t pid) = 0;
     virtual AttributeRead copyAttributeValue(const ElementRef& element, AXAttribute attribute) = 0;
     virtual AXError performAction(const ElementRef& element, AXAction action) = 0;
+    // Blocks until the presses made are done with their applications (a window one opened is closed), so that
+    // a process that is about to end leaves nothing half done; not on the main thread.
+    virtual void finishPresses() {}
+    // Whether finishPresses would wait now.
+    virtual bool pressesOutstanding() { return false; }
 };
 
 }  // namespace cv

@@ -1,5 +1,5 @@
 // What the command line says when a read cannot give the whole menu, against real applications in the
-// headless session: one stopped, one busy in a modal dialog our press opened, one whose toolkit is not on the
+// headless session: one stopped, one showing a modal dialog our press opened, one whose toolkit is not on the
 // accessibility bus; and the names --app knows an application by.
 #include "support/LaunchedApplication.h"
 #include "support/ProgramRun.h"
@@ -75,19 +75,28 @@ private Q_SLOTS:
         QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
     }
 
-    // The About dialog of a GTK application, opened by our press, keeps it from answering until it closes.
-    void anApplicationInAModalDialogIsNotAnswering() {
+    // The About dialog of a GTK application, opened by our press: the application answers while it is up,
+    // and `run` ends only once the dialog is closed (its press is done with the application then), here by
+    // a real Escape typed into it.
+    void runWaitsForTheDialogItOpenedWhichTakesKeys() {
         LaunchedApplication galculator(QStringLiteral("galculator"));
         QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
-        QCOMPARE(cindervault(args({"run", "Help → About", "--app", "galculator"})).exitCode, 0);
+        QProcess run;
+        run.start(QStringLiteral(CINDERVAULT_CLI_PATH), args({"run", "Help → About", "--app", "galculator"}));
         QVERIFY(LaunchedApplication::waitFor(
-            [] { return !shell(QStringLiteral("xdotool search --name About")).isEmpty(); }));
-        const Result busy = cindervault(args({"menus", "--app", "galculator"}));
-        qInfo("menus of an application in a modal dialog: %lld ms", busy.ms);
-        QCOMPARE(busy.exitCode, 4);
-        QVERIFY(busy.err.contains(QStringLiteral("is not answering")));
-        shell(QStringLiteral("xdotool search --name About | while read w; do xdotool windowclose $w; done"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
+            [] { return !shell(QStringLiteral("xdotool search --name 'About galculator'")).isEmpty(); }));
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return run.readAllStandardError().contains("opened a window; waiting for it to close"); }));
+        QCOMPARE(run.state(), QProcess::Running);
+        const Result meanwhile = cindervault(args({"menus", "--app", "galculator"}));
+        qInfo("menus of an application showing the dialog our press opened: %lld ms", meanwhile.ms);
+        QCOMPARE(meanwhile.exitCode, 0);
+
+        shell(QStringLiteral("xdotool key Escape"));
+        QVERIFY(run.waitForFinished(10000));
+        QCOMPARE(run.exitCode(), 0);
+        QVERIFY(shell(QStringLiteral("xdotool search --name 'About galculator'")).isEmpty());
+        QVERIFY(readable(QStringLiteral("galculator")));
     }
 
     // An application in front whose toolkit offers no accessibility is named, with the reason.

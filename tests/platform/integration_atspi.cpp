@@ -115,39 +115,47 @@ private Q_SLOTS:
         closeWindowNamed(QStringLiteral("About"));
     }
 
-    // The About dialog runs its own loop inside the press's handler: the application answers nothing until
-    // the dialog closes. Our own press is known to be out, so no call is made; a client that did not press
-    // (another process of ours) waits once.
-    void anApplicationBusyWithOurPressIsNotAnsweringAtOnce() {
-        LaunchedApplication galculator(QStringLiteral("galculator"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return registered(galculator.pid()); }));
+    // A modal dialog opened by our press runs inside the application's handling of the press. Pressed over
+    // the application's own bus, the accessibility bus stays free: the application answers reads while the
+    // dialog is up, and a key typed into the dialog (which the bridge forwards to the registry while a client
+    // of it is connected, as this reader is) closes it instead of deadlocking the application.
+    void aDialogOpenedByOurPressAnswersReadsAndTakesKeys_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("galculator") << QStringLiteral("galculator") << QStringLiteral("About galculator");
+        QTest::newRow("geany") << QStringLiteral("geany") << QStringLiteral("About Geany");
+    }
+    void aDialogOpenedByOurPressAnswersReadsAndTakesKeys() {
+        QFETCH(QString, program);
+        QFETCH(QString, dialog);
+        LaunchedApplication application(program);
         AccessibilityService service(accessibility, workspace, clock);
-        const QList<MenuItem> items = readMenus(service, galculator.pid());
-        const MenuItem* about = findItem(items, QStringLiteral("Help → About"));
-        QVERIFY(about);
-        QCOMPARE(press(*about, accessibility), PressOutcome::Pressed);
-        QVERIFY(LaunchedApplication::waitFor([] { return windowShown(QStringLiteral("About")); }));
-        clock.advanceSeconds(3);
-
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(read(service, galculator.pid()).status, MenuReadStatus::NotAnswering);
-        qInfo("read of an application busy with our press: %lld ms", timer.elapsed());
-        QVERIFY2(timer.elapsed() < 500, "a call was made to an application known to be busy");
-
-        AtspiAccessibility another;
-        AccessibilityService elsewhere(another, workspace, clock);
-        timer.restart();
-        QCOMPARE(read(elsewhere, galculator.pid()).status, MenuReadStatus::NotAnswering);
-        qInfo("read of an application busy with a press of another client: %lld ms", timer.elapsed());
-        QVERIFY2(timer.elapsed() < 2500, "more than one wait");  // a bound, not a speed goal
-
-        closeWindowNamed(QStringLiteral("About"));
-        clock.advanceSeconds(3);
-        QVERIFY(LaunchedApplication::waitFor([&] {
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return findItem(readMenus(service, application.pid()), QStringLiteral("Help → About")); }));
+        for (int round = 0; round < 10; ++round) {
             clock.advanceSeconds(3);
-            return read(service, galculator.pid()).status == MenuReadStatus::Complete;
-        }));
+            const QList<MenuItem> items = readMenus(service, application.pid());
+            const MenuItem* about = findItem(items, QStringLiteral("Help → About"));
+            QVERIFY(about);
+            QCOMPARE(press(*about, accessibility), PressOutcome::Pressed);
+            QVERIFY(LaunchedApplication::waitFor([&] { return windowShown(dialog); }));
+
+            clock.advanceSeconds(3);
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(read(service, application.pid()).status, MenuReadStatus::Complete);
+            qInfo("round %d: read with the dialog up: %lld ms", round, timer.elapsed());
+            QVERIFY2(accessibility.pressesOutstanding(),
+                     "the press's connection was let go with its dialog up");
+
+            // The key goes where the user's would: to the dialog, which has the focus.
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+            QVERIFY2(LaunchedApplication::waitFor([&] { return !windowShown(dialog); }),
+                     "Escape did nothing");
+            clock.advanceSeconds(3);
+            QCOMPARE(read(service, application.pid()).status, MenuReadStatus::Complete);
+            QVERIFY(LaunchedApplication::waitFor([&] { return !accessibility.pressesOutstanding(); }));
+        }
     }
 
     void toolkitCacheGivesTheSameItemsAsAskingEveryObject() {

@@ -438,6 +438,16 @@ AXError AtspiAccessibility::performAction(const ElementRef& element, AXAction) {
         return AXError::NotTrusted;
     }
     const AtspiElement& target = atspiElement(element);
+    // Qt serves no bus of its own and is not asked (it is not known to take unfamiliar calls well); it runs a
+    // pressed item's dialog outside its handling of the bus, so the accessibility bus serves it.
+    if (target.toolkit != Toolkit::Qt) {
+        const ObjectRef application{target.ref.service, QDBusObjectPath(rootPath)};
+        if (const std::optional<AXError> pressed = peerPress_.press(*bus, application, target.ref)) {
+            return *pressed;
+        }
+        qCWarning(lcAccessibility, "%s serves no bus of its own: pressed over the accessibility bus",
+                  qUtf8Printable(target.ref.service));
+    }
     // Not waited for: the answer means nothing (GTK sends it before it runs the item, true for insensitive
     // items too; Qt only once the item's work is done, a modal dialog closed).
     const QDBusMessage press = CallPipeline::methodCall(target.ref.service, target.ref.path.path(),
@@ -447,11 +457,11 @@ AXError AtspiAccessibility::performAction(const ElementRef& element, AXAction) {
                   qUtf8Printable(target.ref.path.path()), qUtf8Printable(bus->lastError().message()));
         return AXError::Failure;
     }
-    // The bus daemon answers calls in the order they came: once it has answered one sent behind the press, the
-    // press has left this process, which may end now (the command line does).
-    callNow(*bus, QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                 QStringLiteral("/org/freedesktop/DBus"),
-                                                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    // The bus daemon answers calls in the order they came: once it has answered one sent behind the press,
+    // the press has left this process, which may end now (the command line does).
+    callNow(*bus, QDBusMessage::createMethodCall(
+                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
     // A GTK application runs the pressed item inside its handler of the press, and a modal dialog's loop with
     // it: it answers nothing until the dialog closes. A call sent right behind the press is answered only
     // then, so while that echo is out the application is known to be busy, and no read waits on it.
@@ -460,6 +470,12 @@ AXError AtspiAccessibility::performAction(const ElementRef& element, AXAction) {
     QMutexLocker lock(&pressesMutex_);
     pressesInFlight_.insert(target.ref.service, PressEcho{echo, QDeadlineTimer(pressSettleTime)});
     return AXError::Success;
+}
+
+void AtspiAccessibility::finishPresses() {
+    if (BlockingCall::permitted("waiting for presses")) {
+        peerPress_.waitUntilReleased();
+    }
 }
 
 }  // namespace cv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/linux/atspi/AtspiPeerPress.h"
 #include "platform/linux/atspi/AtspiTypes.h"
 
 #include <QDBusConnection>
@@ -49,6 +50,8 @@ public:
     ElementRef applicationElement(pid_t pid) override;
     AttributeRead copyAttributeValue(const ElementRef& element, AXAttribute attribute) override;
     AXError performAction(const ElementRef& element, AXAction action) override;
+    void finishPresses() override;
+    bool pressesOutstanding() override { return peerPress_.holdingAny(); }
 
     struct RegisteredApplication {
         atspi::ObjectRef ref;
@@ -86,6 +89,7 @@ private:
     QHash<QString, PressEcho> pressesInFlight_;  // by application bus name
     QMutex silenceMutex_;
     QHash<QString, QDeadlineTimer> silentUntil_;  // by application bus name
+    atspi::AtspiPeerPress peerPress_{QStringLiteral("cindervault-press")};
     QMutex pidsMutex_;
     QHash<QString, pid_t> pidByService_;  // unique bus names are never reused
 };
