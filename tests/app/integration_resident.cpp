@@ -91,7 +91,32 @@ private Q_SLOTS:
         QVERIFY(LaunchedApplication::waitFor(
             [] { return !run(QStringLiteral("xdotool search --name About")).isEmpty(); }));
         QVERIFY(visibleWindowsOf(resident.pid()).isEmpty());
-        run(QStringLiteral("xdotool search --name About | while read w; do xdotool windowclose $w; done"));
+
+        // The dialog the press opened takes keys as one the user opened would, and the application answers
+        // afterwards: a real Escape closes it, and the next opening lists and runs the item again.
+        for (int round = 0; round < 10; ++round) {
+            run(QStringLiteral("xdotool key Escape"));
+            QVERIFY2(LaunchedApplication::waitFor(
+                         [] { return run(QStringLiteral("xdotool search --name About")).isEmpty(); }),
+                     "Escape did not close the dialog");
+            QVERIFY(LaunchedApplication::waitFor(
+                [&] { return activeWindowPid() == QString::number(galculator_->pid()); }));
+            const qsizetype opened = resident.lineCount();
+            run(QStringLiteral("xdotool key --delay 100 Control_L Control_L"));
+            QVERIFY(
+                LaunchedApplication::waitFor([&] { return !visibleWindowsOf(resident.pid()).isEmpty(); }));
+            run(QStringLiteral("xdotool type --delay 60 about"));
+            QVERIFY(resident
+                        .waitForLine(QRegularExpression(QStringLiteral("list painted: 1 rows for \"about\"")),
+                                     opened)
+                        .hasMatch());
+            run(QStringLiteral("xdotool key Return"));
+            QVERIFY(LaunchedApplication::waitFor(
+                [] { return !run(QStringLiteral("xdotool search --name About")).isEmpty(); }));
+        }
+        run(QStringLiteral("xdotool key Escape"));
+        QVERIFY(LaunchedApplication::waitFor(
+            [] { return run(QStringLiteral("xdotool search --name About")).isEmpty(); }));
 
         // A second start tells the running one and exits.
         QProcess second;
