@@ -124,9 +124,8 @@ int run(const Options& options, CliServices& services, const RunningApplication&
     switch (outcome) {
         case PressOutcome::Pressed:
             return ExitCode::success;
-        case PressOutcome::PressedWhileDisabled:
-            err << QStringLiteral("cindervault: \"%1\" is disabled; it was pressed but may do nothing\n")
-                       .arg(found->pathKey());
+        case PressOutcome::Disabled:
+            err << QStringLiteral("cindervault: \"%1\" is disabled; it was not run\n").arg(found->pathKey());
             return ExitCode::noSuchItem;
         default:
             err << QStringLiteral("cindervault: \"%1\" could not be pressed\n").arg(found->pathKey());

@@ -25,6 +25,8 @@ public:
     // MenusNotFilled).
     MenuReadStatus walkMenuBar(const ElementRef& menuBar) {
         firstVisit(menuBar);
+        const AttributeRead fillingRead = read(menuBar, AXAttribute::MenuFilling);
+        filling_ = fillingRead.as<qint64>() ? MenuFilling(*fillingRead.as<qint64>()) : MenuFilling::Whole;
         const QList<ElementRef> entries = childElements(menuBar);
         int titledEntries = 0;
         int emptyEntries = 0;
@@ -34,8 +36,9 @@ public:
                 continue;
             }
             ++titledEntries;
-            if (collectMenuItems(entries[i], {title}, 1) == 0) {
+            if (collectMenuItems(entries[i], {title}, 1, !saysDisabled(entries[i])) == 0) {
                 ++emptyEntries;
+                ++emptyMenus_;
             }
         }
         if (incomplete_) {
@@ -49,15 +52,20 @@ public:
     }
 
     QList<MenuItem> takeItems() { return std::move(items_); }
+    MenuFilling filling() const { return filling_; }
+    // Menus found empty where the application fills them only as they open.
+    int unfilledMenus() const { return filling_ == MenuFilling::Whole ? 0 : emptyMenus_; }
 
 private:
     // Appends the items below `element`; returns how many titled menu items (listed or holding a submenu)
-    // were found below it.
-    int collectMenuItems(const ElementRef& element, const QStringList& path, int depth) {
-        return collectItemsAmong(childElements(element), path, depth);
+    // were found below it. Below a disabled menu (`holderEnabled` false) every item is disabled: the user
+    // cannot open that menu, whatever its items say.
+    int collectMenuItems(const ElementRef& element, const QStringList& path, int depth, bool holderEnabled) {
+        return collectItemsAmong(childElements(element), path, depth, holderEnabled);
     }
     // The same, over children already read (a submenu holder's, read once to tell it from a leaf).
-    int collectItemsAmong(const QList<ElementRef>& children, const QStringList& path, int depth) {
+    int collectItemsAmong(const QList<ElementRef>& children, const QStringList& path, int depth,
+                          bool holderEnabled) {
         if (depth >= maximumWalkDepth) {
             return 1;  // not followed, but not empty
         }
@@ -69,7 +77,12 @@ private:
                 continue;
             }
             if (*role == roleMenu) {
-                found += collectMenuItems(child, path, depth + 1);
+                const int inside = collectMenuItems(child, path, depth + 1, holderEnabled);
+                // A named menu that holds nothing yet, next to items: a submenu not filled.
+                if (inside == 0 && !readString(child, AXAttribute::Title).isEmpty()) {
+                    ++emptyMenus_;
+                }
+                found += inside;
                 continue;
             }
             if (*role != roleMenuItem) {
@@ -80,7 +93,7 @@ private:
                 continue;  // separators
             }
             ++found;
-            const bool enabled = isElementEnabled(child);
+            const AttributeRead enabledRead = read(child, AXAttribute::Enabled);
             std::optional<QString> shortcut = readShortcut(child);
             QStringList itemPath = path;
             itemPath.append(title);
@@ -89,10 +102,14 @@ private:
                 continue;  // not known whether it runs a command or holds a submenu: not listed
             }
             if (below->isEmpty()) {
+                const bool enabled = holderEnabled && enabledRead.as<bool>() && *enabledRead.as<bool>();
                 items_.append(MenuItem{QUuid::createUuid(), title, itemPath, std::move(shortcut), enabled,
                                        appName_, appBundleID_, child});
             } else {
-                collectItemsAmong(*below, itemPath, depth + 1);
+                if (collectItemsAmong(*below, itemPath, depth + 1,
+                                      holderEnabled && !saysDisabled(enabledRead)) == 0) {
+                    ++emptyMenus_;
+                }
             }
         }
         return found;
@@ -138,10 +155,12 @@ private:
         return present;
     }
 
-    bool isElementEnabled(const ElementRef& element) {
-        const AttributeRead result = read(element, AXAttribute::Enabled);
-        const bool* enabled = result.as<bool>();
-        return enabled && *enabled;
+    // Whether the element says it is disabled (a Boolean false): a menu whose state cannot be read is
+    // taken as the user sees most menus, open.
+    bool saysDisabled(const ElementRef& element) { return saysDisabled(read(element, AXAttribute::Enabled)); }
+    static bool saysDisabled(const AttributeRead& enabledRead) {
+        const bool* enabled = enabledRead.as<bool>();
+        return enabled && !*enabled;
     }
 
     std::optional<QString> readShortcut(const ElementRef& element) {
@@ -171,6 +190,8 @@ private:
     QSet<QByteArray> visited_;
     QList<MenuItem> items_;
     bool incomplete_ = false;
+    MenuFilling filling_ = MenuFilling::Whole;
+    int emptyMenus_ = 0;
 };
 
 AccessibilityService::AccessibilityService(Accessibility& accessibility, Workspace& workspace,
@@ -194,7 +215,7 @@ MenuRead AccessibilityService::readMenuItems(const std::optional<RunningApplicat
             const qint64 ageMs = cache_->timestamp.msecsTo(clock_.now());
             // A clock set back makes the age negative: read afresh rather than serve an entry of unknown age.
             if (ageMs >= 0 && ageMs < qint64(cacheTTL * 1000)) {
-                return {cache_->items, cache_->status, app};
+                return {cache_->items, cache_->status, app, cache_->unfilledMenus, cache_->filling};
             }
         }
     }
@@ -229,13 +250,16 @@ MenuRead AccessibilityService::readMenuItems(const std::optional<RunningApplicat
         Walk walk(accessibility_, options_, *app);
         result.status = walk.walkMenuBar(*menuBar);
         result.items = walk.takeItems();
+        result.unfilledMenus = walk.unfilledMenus();
+        result.filling = walk.filling();
     }  // the application and menu-bar elements are released here; the items keep their own
 
     if (result.status == MenuReadStatus::NotAnswering) {
         return result;  // nothing was read: what the cache holds stays
     }
     QMutexLocker lock(&cacheMutex_);
-    cache_ = CachedMenuItems{result.items, clock_.now(), pid, result.status};
+    cache_ =
+        CachedMenuItems{result.items, clock_.now(), pid, result.status, result.unfilledMenus, result.filling};
     return result;
 }
 

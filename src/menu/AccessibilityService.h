@@ -27,6 +27,8 @@ public:
         QDateTime timestamp;
         pid_t pid = 0;
         MenuReadStatus status = MenuReadStatus::Complete;
+        int unfilledMenus = 0;
+        MenuFilling filling = MenuFilling::Whole;
     };
 
     struct Options {

@@ -12,13 +12,17 @@ PressOutcome pressMenuItemElement(const MenuItem& item, Accessibility& accessibi
     if (!enabledRead.succeeded()) {
         return PressOutcome::EnabledReadFailed;
     }
-    // Only a Boolean false means disabled; a missing value or another type counts as enabled.
+    // Only a Boolean false means disabled; a missing value or another type counts as enabled. A disabled item
+    // is not pressed: toolkits run some of them anyway (an item inside a greyed submenu), which the user
+    // could never have done.
     const bool* enabled = enabledRead.as<bool>();
-    const bool disabled = enabled && !*enabled;
+    if (enabled && !*enabled) {
+        return PressOutcome::Disabled;
+    }
     if (accessibility.performAction(item.axElement, AXAction::Press) != AXError::Success) {
         return PressOutcome::PressFailed;
     }
-    return disabled ? PressOutcome::PressedWhileDisabled : PressOutcome::Pressed;
+    return PressOutcome::Pressed;
 }
 
 bool recordPress(const MenuItem& item, PressOutcome outcome, RunCounter& usage) {

@@ -8,14 +8,15 @@ namespace cv {
 class RunCounter;
 
 enum class PressOutcome {
-    Pressed,               // enabled at press time and the press went through: counts as a run
-    PressedWhileDisabled,  // sent although the element said it was disabled: not counted
-    PressFailed,           // the press itself failed
-    EnabledReadFailed,     // the enabled state could not be read: nothing was pressed
-    NoElement,             // the item has no element
+    Pressed,            // enabled at press time and the press went through: counts as a run
+    Disabled,           // the element (or a menu it is in) said it was disabled: not pressed, as the user
+                        // could not choose it
+    PressFailed,        // the press itself failed
+    EnabledReadFailed,  // the enabled state could not be read: nothing was pressed
+    NoElement,          // the item has no element
 };
 
-// The accessibility part of running an item: reads the enabled state again now, then presses, also when
+// The accessibility part of running an item: reads the enabled state again now, then presses it unless it is
 // disabled. Blocks on the target application; call it off the main thread when that matters.
 PressOutcome pressMenuItemElement(const MenuItem& item, Accessibility& accessibility);
 

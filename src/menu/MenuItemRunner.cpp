@@ -11,8 +11,8 @@ const char* describe(PressOutcome outcome) {
     switch (outcome) {
         case PressOutcome::Pressed:
             return "pressed";
-        case PressOutcome::PressedWhileDisabled:
-            return "pressed while disabled, so it may have done nothing";
+        case PressOutcome::Disabled:
+            return "it is disabled, so it was not pressed";
         case PressOutcome::PressFailed:
             return "the press failed";
         case PressOutcome::EnabledReadFailed:

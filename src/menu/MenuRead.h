@@ -27,13 +27,20 @@ struct MenuRead {
     QList<MenuItem> items;
     MenuReadStatus status = MenuReadStatus::Complete;
     std::optional<RunningApplication> application;  // none when there was no application to read
+    // Menus found empty in an application that fills its menus only as they open: their items are missing
+    // from a Complete read.
+    int unfilledMenus = 0;
+    MenuFilling filling = MenuFilling::Whole;
 };
 
 // The application as messages name it: "NAME (pid N)".
 QString describeApplication(const RunningApplication& app);
 
 // What the user is told about a read that did not give the whole menu: "galculator (pid 42) is not
-// answering". Empty for a complete read.
+// answering". Empty for a complete read that missed nothing.
 QString describeMenuRead(const MenuRead& read);
+// The same in a few words for beside the application's name ("incomplete", "3 menus not filled"); empty
+// when nothing is missing.
+QString shortMenuReadNote(const MenuRead& read);
 
 }  // namespace cv

@@ -47,9 +47,9 @@ SearchFooter::SearchFooter(QWidget* parent)
     row->addWidget(hints_);
 }
 
-void SearchFooter::setApplicationName(const QString& name, bool incomplete) {
+void SearchFooter::setApplicationName(const QString& name, const QString& note) {
     name_ = name;
-    incomplete_ = incomplete;
+    note_ = note;
     showSource();
 }
 
@@ -60,7 +60,7 @@ void SearchFooter::resizeEvent(QResizeEvent* event) {
 
 void SearchFooter::showSource() {
     const QString lead = QStringLiteral("Menus from: ");
-    const QString tail = incomplete_ ? QStringLiteral(" (incomplete)") : QString();
+    const QString tail = note_.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(note_);
     QFont bold = source_->font();
     bold.setBold(true);
     // Before the first layout the label has no width of its own yet: the name is set whole.

@@ -15,8 +15,8 @@ public:
 
     explicit SearchFooter(QWidget* parent = nullptr);
 
-    // `incomplete`: some menus did not answer in time, so the list lacks items.
-    void setApplicationName(const QString& name, bool incomplete = false);
+    // `note`: what the list lacks, in a few words ("incomplete", "3 menus not filled"), shown after the name.
+    void setApplicationName(const QString& name, const QString& note = {});
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -27,7 +27,7 @@ private:
     QLabel* source_;
     QLabel* hints_;
     QString name_;
-    bool incomplete_ = false;
+    QString note_;
 };
 
 }  // namespace cv

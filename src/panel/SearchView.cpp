@@ -161,7 +161,7 @@ void SearchView::showState() {
     footerDivider_->setVisible(!items.isEmpty());
     footer_->setVisible(!items.isEmpty());
     if (!items.isEmpty()) {
-        footer_->setApplicationName(items.first().appName, search_.readStatus() == MenuReadStatus::Partial);
+        footer_->setApplicationName(items.first().appName, shortMenuReadNote(search_.readOutcome()));
     }
 }
 
@@ -173,7 +173,7 @@ QString SearchView::emptyText() const {
             case MenuReadStatus::NotRegistered:
             case MenuReadStatus::MenusNotFilled:
             case MenuReadStatus::Unavailable:
-                return describeMenuRead({{}, search_.readStatus(), search_.readApplication()});
+                return describeMenuRead(search_.readOutcome());
             default:
                 break;
         }

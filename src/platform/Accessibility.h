@@ -32,6 +32,15 @@ enum class AXAttribute {
     MenuItemCmdModifiers,   // integer: 1 Shift, 2 Option, 4 Control, 8 no Command
     MenuItemCmdChar,        // string
     MenuItemCmdVirtualKey,  // integer key code
+    MenuFilling,            // integer, on the menu bar: a MenuFilling (absent: Whole)
+};
+
+// How an application fills its menus. Where it fills them only as they open, a menu found empty may hold
+// items the user would see.
+enum class MenuFilling : qint64 {
+    Whole = 0,          // every menu is there before it is opened: an empty one is empty
+    OnOpening = 1,      // submenus are filled as they open
+    OnOpeningKept = 2,  // the same, and a menu opened once stays filled for later reads
 };
 
 enum class AXAction { Press };

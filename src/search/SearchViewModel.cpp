@@ -42,17 +42,15 @@ void SearchViewModel::loadMenuItems() {
         MenuRead read = request->service->readMenuItems(request->targetApp);
         // Preparing the items for matching is query-independent work: do it here, not on every keystroke.
         auto menu = std::make_shared<const PreparedMenu>(std::move(read.items));
-        runOnMainThread(self, [self, menu, status = read.status, application = read.application] {
-            self->finishLoading(menu, status, application);
-        });
+        read.items.clear();
+        runOnMainThread(self,
+                        [self, menu, outcome = std::move(read)] { self->finishLoading(menu, outcome); });
     });
 }
 
-void SearchViewModel::finishLoading(std::shared_ptr<const PreparedMenu> menu, MenuReadStatus status,
-                                    std::optional<RunningApplication> application) {
+void SearchViewModel::finishLoading(std::shared_ptr<const PreparedMenu> menu, MenuRead outcome) {
     menu_ = std::move(menu);
-    readStatus_ = status;
-    readApplication_ = std::move(application);
+    readOutcome_ = std::move(outcome);
     Q_EMIT menuItemsChanged();
     setLoading(false);
 }

@@ -38,8 +38,10 @@ public:
     void setSearchText(const QString& text);  // also moves the selection back to the first result
     const QList<MenuItem>& menuItems() const { return menu_->items(); }
     // How the read ended, and the application it read; meaningful once loading has ended.
-    MenuReadStatus readStatus() const { return readStatus_; }
-    const std::optional<RunningApplication>& readApplication() const { return readApplication_; }
+    MenuReadStatus readStatus() const { return readOutcome_.status; }
+    const std::optional<RunningApplication>& readApplication() const { return readOutcome_.application; }
+    // How the read ended, without its items (those are menuItems()).
+    const MenuRead& readOutcome() const { return readOutcome_; }
     int selectedIndex() const { return selectedIndex_; }
     bool isLoading() const { return isLoading_; }
     const std::optional<RunningApplication>& targetApp() const { return request_->targetApp; }
@@ -65,8 +67,7 @@ private:
         std::optional<RunningApplication> targetApp;
     };
 
-    void finishLoading(std::shared_ptr<const PreparedMenu> menu, MenuReadStatus status,
-                       std::optional<RunningApplication> application);
+    void finishLoading(std::shared_ptr<const PreparedMenu> menu, MenuRead outcome);
     void setSelectedIndex(int index);
     void setLoading(bool loading);
 
@@ -75,8 +76,7 @@ private:
     std::function<void()> onDismiss_;
     QString searchText_;
     std::shared_ptr<const PreparedMenu> menu_;
-    MenuReadStatus readStatus_ = MenuReadStatus::Complete;
-    std::optional<RunningApplication> readApplication_;
+    MenuRead readOutcome_;
     int selectedIndex_ = 0;
     bool isLoading_ = true;
 };

@@ -65,6 +65,7 @@ struct ResidentBackends : LinuxBackends {
     std::unique_ptr<XkbKeyboardLayout> keyboardLayout = XkbKeyboardLayout::fromDisplay();  // none: no display
 
     ResidentBackends() {
+        accessibility.followWindowActivations();
         if (busWorkspace) {
             busWorkspace->startWatching();  // asked at start: usually answered before the panel first opens
         }

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +34,11 @@ QStringList args(std::initializer_list<const char*> words) {
 
 QString shell(const QString& command) {
     return shellOutput(command);
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 }  // namespace
@@ -99,16 +106,57 @@ private Q_SLOTS:
         QVERIFY(readable(QStringLiteral("galculator")));
     }
 
+    // KWrite fills some submenus only as they open (Tools → Mode, Highlighting, ...): a fresh read lists the
+    // rest and says how many menus were not filled, with --json too; opening one on screen, as the advice
+    // says, fills it for the next read.
+    void menusNotYetFilledAreCountedAndOpeningOneFillsIt() {
+        QTemporaryDir scratch;
+        const QString document = scratch.filePath(QStringLiteral("notes.txt"));
+        QVERIFY(writeFile(document, "hello\n"));
+        LaunchedApplication kwrite(QStringLiteral("kwrite"), {document});
+        const QRegularExpression warning(QStringLiteral(
+            "^cindervault: kwrite \\(pid \\d+\\) fills (\\d+) of its menus only when opened: their items "
+            "are missing; open each menu once, then try again\n$"));
+        Result fresh;
+        // Its document's menus (Tools among them) are built a moment after its window.
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] {
+                fresh = cindervault(args({"menus", "--app", "kwrite"}));
+                return fresh.exitCode == 0 && fresh.out.contains(QStringLiteral("Tools → "));
+            },
+            std::chrono::seconds(20)));
+        const QRegularExpressionMatch before = warning.match(fresh.err);
+        QVERIFY2(before.hasMatch(), qPrintable(fresh.err));
+        QVERIFY(before.captured(1).toInt() >= 3);
+        QVERIFY(!fresh.out.contains(QStringLiteral("Tools → Mode → ")));
+        const Result json = cindervault(args({"menus", "--app", "kwrite", "--json"}));
+        QCOMPARE(json.exitCode, 0);
+        QCOMPARE(json.err, fresh.err);
+        QVERIFY(QJsonDocument::fromJson(json.out.toUtf8()).isArray());
+
+        // Tools, then Mode by its mnemonic, opened on screen; then closed.
+        shell(QStringLiteral(
+            "xdotool search --onlyvisible --class kwrite | head -n 1 | xargs xdotool windowactivate --sync"));
+        shell(QStringLiteral("xdotool key alt+t"));
+        shell(QStringLiteral("xdotool key m"));
+        Result after;
+        QVERIFY(LaunchedApplication::waitFor([&] {
+            after = cindervault(args({"menus", "--app", "kwrite"}));
+            return after.out.contains(QStringLiteral("Tools → Mode → "));
+        }));
+        shell(QStringLiteral("xdotool key Escape Escape Escape"));
+        const QRegularExpressionMatch fewer = warning.match(after.err);
+        QVERIFY2(fewer.hasMatch(), qPrintable(after.err));
+        QCOMPARE(fewer.captured(1).toInt(), before.captured(1).toInt() - 1);
+    }
+
     // An application in front whose toolkit offers no accessibility is named, with the reason.
     void anApplicationOffTheBusIsNamed() {
         LaunchedApplication galculator(QStringLiteral("galculator"));  // the bus has someone on it
         QVERIFY(LaunchedApplication::waitFor([&] { return readable(QStringLiteral("galculator")); }));
         QTemporaryDir scratch;
         const QString script = scratch.filePath(QStringLiteral("window.tcl"));
-        QFile file(script);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("wm title . {Tk window}\nlabel .l -text hello\npack .l\n");
-        file.close();
+        QVERIFY(writeFile(script, "wm title . {Tk window}\nlabel .l -text hello\npack .l\n"));
         LaunchedApplication wish(QStringLiteral("wish"), {script});
         // Tk names no process on its window (no _NET_WM_PID): the X server tells whose it is.
         const QString window =

@@ -229,6 +229,64 @@ C
         QCOMPARE(describeMenuRead(read).isEmpty(), read.status == MenuReadStatus::Complete);
     }
 
+    // An item in a disabled menu is disabled, whatever it says of itself; a menu whose state cannot be read
+    // counts as open.
+    void itemsOfADisabledMenuAreDisabled_data() {
+        QTest::addColumn<QString>("outline");
+        QTest::addColumn<QStringList>("disabled");
+        QTest::newRow("menu-bar entry") << "A\nB\nTools | disabled\n  Run\n  More\n    Deep\n"
+                                        << QStringList{"Tools → Run", "Tools → More → Deep"};
+        QTest::newRow("submenu") << "A\nB\nFile\n  New\n  Export | disabled\n    PDF\n"
+                                 << QStringList{"File → Export → PDF"};
+        QTest::newRow("unreadable holder") << "A\nB\nFile\n  Export | enabled=absent\n    PDF\n"
+                                           << QStringList{};
+    }
+    void itemsOfADisabledMenuAreDisabled() {
+        QFETCH(QString, outline);
+        QFETCH(QStringList, disabled);
+        ax.addApplication(100, outline);
+        AccessibilityService service = macService();
+        QStringList found;
+        for (const MenuItem& item : service.getMenuItems(editor())) {
+            if (!item.isEnabled) {
+                found.append(item.pathKey());
+            }
+        }
+        QCOMPARE(found, disabled);
+    }
+
+    // Menus found empty are counted only where the application fills menus as they open; the advice to open
+    // them is given only where that fills them for good.
+    void emptyMenusAreUnfilledOnlyWhereMenusFillOnOpening_data() {
+        QTest::addColumn<int>("filling");
+        QTest::addColumn<int>("unfilled");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("whole") << int(MenuFilling::Whole) << 0 << QString();
+        QTest::newRow("on opening")
+            << int(MenuFilling::OnOpening) << 3
+            << "Editor (pid 100) fills 3 of its menus only when opened: their items are "
+               "missing";
+        QTest::newRow("on opening, kept")
+            << int(MenuFilling::OnOpeningKept) << 3
+            << "Editor (pid 100) fills 3 of its menus only when opened: their items are missing; open each "
+               "menu once, then try again";
+    }
+    void emptyMenusAreUnfilledOnlyWhereMenusFillOnOpening() {
+        QFETCH(int, filling);
+        QFETCH(int, unfilled);
+        QFETCH(QString, said);
+        ax.addApplication(
+            100, "A\nB\nFile\n  New\n  Recent\n    -\n  Export\n    PDF\nEdit\n  -\nView\n  Mode\n    -\n");
+        ax.menuBar(100).attributes.insert(AXAttribute::MenuFilling, qint64(filling));
+        AccessibilityService service = macService();
+        const MenuRead read = service.readMenuItems(editor());
+        QCOMPARE(read.status, MenuReadStatus::Complete);
+        QCOMPARE(paths(read.items), (QStringList{"File → New", "File → Export → PDF"}));
+        QCOMPARE(read.unfilledMenus, unfilled);
+        QCOMPARE(describeMenuRead(read), said);
+        QCOMPARE(service.readMenuItems(editor()).unfilledMenus, unfilled);  // from the cache too
+    }
+
     void anUnansweredReadKeepsTheCache() {
         ax.addApplication(100, editorMenus);
         AccessibilityService service = macService();

@@ -17,8 +17,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("pressed");
         QTest::addColumn<bool>("counted");
         QTest::newRow("enabled") << "" << int(PressOutcome::Pressed) << true << true;
-        QTest::newRow("disabled still pressed")
-            << "disabled" << int(PressOutcome::PressedWhileDisabled) << true << false;
+        QTest::newRow("disabled is not pressed")
+            << "disabled" << int(PressOutcome::Disabled) << false << false;
         QTest::newRow("no value counts as enabled")
             << "enabled=none" << int(PressOutcome::Pressed) << true << true;
         QTest::newRow("unsupported is a failed read")
@@ -74,8 +74,8 @@ private Q_SLOTS:
         QTest::addColumn<PressOutcome>("outcome");
         QTest::addColumn<QString>("logged");  // the reason in the warning; empty: nothing is logged
         QTest::newRow("pressed") << "" << PressOutcome::Pressed << "";
-        QTest::newRow("disabled") << "disabled" << PressOutcome::PressedWhileDisabled
-                                  << "pressed while disabled, so it may have done nothing";
+        QTest::newRow("disabled") << "disabled" << PressOutcome::Disabled
+                                  << "it is disabled, so it was not pressed";
         QTest::newRow("press fails") << "pressfail" << PressOutcome::PressFailed << "the press failed";
         QTest::newRow("enabled unreadable") << "unreadable" << PressOutcome::EnabledReadFailed
                                             << "its enabled state could not be read, so it was not pressed";

@@ -119,6 +119,24 @@ private Q_SLOTS:
         QVERIFY(source->text().startsWith(QStringLiteral("Menus from: ")));
     }
 
+    // Menus not yet filled are counted beside the name.
+    void footerCountsMenusNotFilled() {
+        SearchFixture f;
+        f.accessibility.menuBar(SearchFixture::editorPid)
+            .attributes.insert(AXAttribute::MenuFilling, qint64(MenuFilling::OnOpeningKept));
+        f.accessibility.menuBar(SearchFixture::editorPid)
+            .children.push_back(
+                f.accessibility.createElement(QStringLiteral("AXMenuItem"), QStringLiteral("Help")).id());
+        auto search = f.makeViewModel();
+        SearchView view(*search, f.clock);
+        view.resize(600, 400);
+        view.show();
+        QTRY_VERIFY(!search->isLoading());
+        QCOMPARE(search->readOutcome().unfilledMenus, 1);
+        auto* source = view.findChild<QLabel*>("footerSource");
+        QTRY_VERIFY(source->text().endsWith(QStringLiteral("<b>Editor</b> (1 menu not filled)")));
+    }
+
     void clearButtonFollowsTheText() {
         SearchFixture f;
         auto search = f.makeViewModel();

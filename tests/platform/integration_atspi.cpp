@@ -5,6 +5,7 @@
 #include "support/FakeWorkspace.h"
 #include "support/LaunchedApplication.h"
 #include "support/ManualClock.h"
+#include "support/ShellOutput.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -92,7 +93,9 @@ private Q_SLOTS:
             {"File → Quit", QStringLiteral("Ctrl+Q"), true},
             {"Edit → Preferences...", QStringLiteral("Ctrl+P"), true},
             {"View → Buttons → Functions", std::nullopt, false},
-            {"Calculator → Number bases → Hexadecimal", QStringLiteral("Ctrl+H"), true},
+            // Enabled itself, but in a greyed submenu (Basic mode has no number bases): the user cannot
+            // choose it.
+            {"Calculator → Number bases → Hexadecimal", QStringLiteral("Ctrl+H"), false},
             {"Help → About", std::nullopt, true},
         };
         for (const Expected& want : expected) {
@@ -107,7 +110,10 @@ private Q_SLOTS:
 
         // Pressing really runs the item; the enabled state is read afresh, live.
         const MenuItem* functions = findItem(items, QStringLiteral("View → Buttons → Functions"));
-        QCOMPARE(press(*functions, accessibility), PressOutcome::PressedWhileDisabled);
+        QCOMPARE(press(*functions, accessibility), PressOutcome::Disabled);
+        const MenuItem* hexadecimal =
+            findItem(items, QStringLiteral("Calculator → Number bases → Hexadecimal"));
+        QCOMPARE(press(*hexadecimal, accessibility), PressOutcome::Disabled);
         QVERIFY(!windowShown(QStringLiteral("About")));
         const MenuItem* about = findItem(items, QStringLiteral("Help → About"));
         QCOMPARE(press(*about, accessibility), PressOutcome::Pressed);
@@ -156,6 +162,96 @@ private Q_SLOTS:
             QCOMPARE(read(service, application.pid()).status, MenuReadStatus::Complete);
             QVERIFY(LaunchedApplication::waitFor([&] { return !accessibility.pressesOutstanding(); }));
         }
+    }
+
+    // With two windows of one application, the menu bar read and pressed is the active window's; with none
+    // of them active (another application in front, as when the panel is), the one activated last.
+    void theMenuBarIsTheOneOfTheWindowInUse() {
+        AtspiAccessibility followingWindows;
+        followingWindows.followWindowActivations();
+        LaunchedApplication galculator(QStringLiteral("galculator"));
+        LaunchedApplication mousepad(QStringLiteral("mousepad"));
+        AccessibilityService service(followingWindows, workspace, clock);
+        const auto readItem = [&](const QString& path) -> std::optional<MenuItem> {
+            clock.advanceSeconds(3);
+            const QList<MenuItem> items = readMenus(service, mousepad.pid());
+            const MenuItem* item = findItem(items, path);
+            return item ? std::optional<MenuItem>(*item) : std::nullopt;
+        };
+        const QString first = QStringLiteral("Untitled 1 - Mousepad");
+        const QString second = QStringLiteral("Untitled 2 - Mousepad");
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return windowShown(first) && readItem(QStringLiteral("File → New Window")); }));
+        QCOMPARE(press(*readItem(QStringLiteral("File → New Window")), followingWindows),
+                 PressOutcome::Pressed);
+        QVERIFY(LaunchedApplication::waitFor([&] { return windowShown(second); }));
+        const auto activate = [](const QString& title) {
+            shellOutput(
+                QStringLiteral("xdotool search --onlyvisible --name '%1' windowactivate --sync").arg(title));
+        };
+
+        // The newer window active: its Close Window closes it, not the older one, whose menu bar comes first.
+        activate(second);
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return activeWindowPid() == QString::number(mousepad.pid()); }));
+        std::optional<MenuItem> close = readItem(QStringLiteral("File → Close Window"));
+        QVERIFY(close);
+        QCOMPARE(press(*close, followingWindows), PressOutcome::Pressed);
+        QVERIFY(LaunchedApplication::waitFor([&] { return !windowShown(second); }));
+        QVERIFY(windowShown(first));
+
+        // A third window activated last, then another application in front: the third window's menu bar,
+        // though no window of the application is active.
+        QCOMPARE(press(*readItem(QStringLiteral("File → New Window")), followingWindows),
+                 PressOutcome::Pressed);
+        const QString third = QStringLiteral("Untitled 3 - Mousepad");
+        QVERIFY(LaunchedApplication::waitFor([&] { return windowShown(third); }));
+        activate(first);
+        activate(third);
+        // The application sends its window events before it answers a later call: once this read is answered,
+        // the activations wait in this thread's queue, and are delivered here.
+        QVERIFY(readItem(QStringLiteral("File → Close Window")));
+        QCoreApplication::processEvents();
+        // galculator maps a tooltip window too, which no window manager activates: the normal one is asked.
+        shellOutput(QStringLiteral("xdotool search --onlyvisible --pid %1 | while read w; do "
+                                   "xprop -id $w _NET_WM_WINDOW_TYPE | grep -q NORMAL && "
+                                   "xdotool windowactivate $w; done")
+                        .arg(galculator.pid()));
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return activeWindowPid() == QString::number(galculator.pid()); }));
+        close = readItem(QStringLiteral("File → Close Window"));
+        QVERIFY(close);
+        QCOMPARE(press(*close, followingWindows), PressOutcome::Pressed);
+        QVERIFY(LaunchedApplication::waitFor([&] { return !windowShown(third); }));
+        QVERIFY(windowShown(first));
+    }
+
+    // geany greys "Insert include" for a document without a file type when its Edit menu opens (until then
+    // the accessibility bus says every item is enabled): once the user has opened it, the items below are
+    // disabled and not pressed, and nothing is inserted.
+    void itemsOfAGreyedSubmenuAreDisabledAndNotPressed() {
+        LaunchedApplication geany(QStringLiteral("geany"));
+        AccessibilityService service(accessibility, workspace, clock);
+        const QString assertHeader =
+            QStringLiteral("Edit → Insert \"include <...>\" → C Standard Library → assert.h");
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return findItem(readMenus(service, geany.pid()), assertHeader); }));
+        // Opened as the user does, with its mnemonic.
+        shellOutput(QStringLiteral("xdotool search --onlyvisible --name 'Geany$' windowactivate --sync"));
+        shellOutput(QStringLiteral("xdotool key alt+e"));
+        const auto greyed = [&] {
+            clock.advanceSeconds(3);
+            const QList<MenuItem> items = readMenus(service, geany.pid());
+            const MenuItem* item = findItem(items, assertHeader);
+            return item && !item->isEnabled;
+        };
+        QVERIFY(LaunchedApplication::waitFor(greyed));
+        shellOutput(QStringLiteral("xdotool key Escape"));
+        const QList<MenuItem> items = readMenus(service, geany.pid());
+        QCOMPARE(press(*findItem(items, assertHeader), accessibility), PressOutcome::Disabled);
+        // The document is unchanged: geany marks a changed one with a star in its title.
+        QVERIFY(windowShown(QStringLiteral("^untitled - Geany$")));
+        QVERIFY(!windowShown(QStringLiteral("^\\*untitled")));
     }
 
     void toolkitCacheGivesTheSameItemsAsAskingEveryObject() {

@@ -2,9 +2,12 @@
 // applications in a private headless session.
 #include "menu/AccessibilityService.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
+#include "platform/linux/atspi/AtspiBus.h"
+#include "platform/linux/atspi/AtspiMessages.h"
 #include "support/FakeWorkspace.h"
 #include "support/LaunchedApplication.h"
 #include "support/ManualClock.h"
+#include "support/ShellOutput.h"
 
 #include <QTest>
 
@@ -55,6 +58,70 @@ QList<ElementRef> childrenOf(AtspiAccessibility& accessibility, const ElementRef
     const AttributeRead read = accessibility.copyAttributeValue(element, AXAttribute::Children);
     return read.as<QList<ElementRef>>() ? *read.as<QList<ElementRef>>() : QList<ElementRef>{};
 }
+
+// An independent look at what an application shows on screen, for the truth to compare reads with: plain
+// calls, one at a time, of the states the toolkit gives objects on screen.
+class ShownMenus {
+public:
+    ShownMenus() : bus_(*atspi::AtspiBus::connection(QStringLiteral("truth"))) {}
+
+    // The titles shown in the open menu of the bar of `application` (the one whose popup is SHOWING).
+    QStringList openMenu(const QString& service) {
+        const atspi::ObjectRef root{service, QDBusObjectPath(atspi::rootPath)};
+        for (const atspi::ObjectRef& bar : below(root, atspi::Role::menuBar, 6)) {
+            for (const atspi::ObjectRef& entry : children(bar)) {
+                for (const atspi::ObjectRef& popup : children(entry)) {
+                    if (showing(popup)) {
+                        QStringList titles;
+                        for (const atspi::ObjectRef& item : children(popup)) {
+                            if (showing(item) && role(item) != atspi::Role::separator &&
+                                !name(item).isEmpty()) {
+                                titles.append(name(item));
+                            }
+                        }
+                        return titles;
+                    }
+                }
+            }
+        }
+        return {};
+    }
+
+private:
+    QList<atspi::ObjectRef> children(const atspi::ObjectRef& ref) {
+        return atspi::replyValue<QList<atspi::ObjectRef>>(
+                   bus_.call(atspi::accessibleCall(ref, QStringLiteral("GetChildren"))))
+            .value_or(QList<atspi::ObjectRef>{});
+    }
+    quint32 role(const atspi::ObjectRef& ref) {
+        return atspi::replyValue<quint32>(bus_.call(atspi::accessibleCall(ref, QStringLiteral("GetRole"))))
+            .value_or(0);
+    }
+    QString name(const atspi::ObjectRef& ref) {
+        return atspi::replyValue<QString>(
+                   bus_.call(atspi::propertyCall(ref, atspi::accessibleInterface, QStringLiteral("Name"))))
+            .value_or(QString())
+            .trimmed();
+    }
+    bool showing(const atspi::ObjectRef& ref) {
+        const auto states = atspi::replyValue<QList<quint32>>(
+            bus_.call(atspi::accessibleCall(ref, QStringLiteral("GetState"))));
+        return states && atspi::hasState(*states, atspi::State::showing);
+    }
+    QList<atspi::ObjectRef> below(const atspi::ObjectRef& top, quint32 wanted, int depth) {
+        QList<atspi::ObjectRef> found;
+        for (const atspi::ObjectRef& child : children(top)) {
+            if (role(child) == wanted) {
+                found.append(child);
+            } else if (depth > 0) {
+                found += below(child, wanted, depth - 1);
+            }
+        }
+        return found;
+    }
+
+    QDBusConnection bus_;
+};
 
 }  // namespace
 
@@ -173,6 +240,60 @@ private Q_SLOTS:
         QVERIFY(!keys.contains(QStringLiteral("File → New From Template")));
         QVERIFY(keys.contains(QStringLiteral("File → Open Recent → Clear History")));
         QCOMPARE(keys.size(), 229);
+    }
+
+    // Qt gives hidden actions, and the submenus it hides, no size on screen, in menus never opened too: what
+    // FeatherPad lists is what its menus show when each is opened on screen, one after the other.
+    void qtListsWhatItsMenusShowWhenOpened() {
+        LaunchedApplication featherpad(QStringLiteral("featherpad"));
+        QVERIFY(waitForMenus(featherpad, QStringLiteral("Help → About")));
+        AtspiAccessibility accessibility;
+        const QList<MenuItem> items = readMenus(accessibility, featherpad.pid());
+        const QStringList keys = pathKeys(items);
+        for (const char* hidden : {"File → Run", "File → Document Properties", "Edit → Edit"}) {
+            QVERIFY2(!keys.contains(QString::fromUtf8(hidden)), hidden);
+        }
+        // What the read gives one level below each menu: items, and the holders of submenus.
+        QMap<QString, QStringList> read;
+        for (const MenuItem& item : items) {
+            QStringList& level = read[item.menuPath.at(0)];
+            if (!level.contains(item.menuPath.at(1))) {
+                level.append(item.menuPath.at(1));
+            }
+        }
+        const QString service = offMainThread([&] {
+            for (const auto& app : accessibility.registeredApplications(AtspiAccessibility::Names::Skip)) {
+                if (app.pid == featherpad.pid()) {
+                    return app.ref.service;
+                }
+            }
+            return QString();
+        });
+        shellOutput(
+            QStringLiteral(
+                "xdotool search --onlyvisible --pid %1 | head -n 1 | xargs xdotool windowactivate --sync")
+                .arg(featherpad.pid()));
+        ShownMenus truth = offMainThread([] { return ShownMenus(); });  // connecting waits on the bus
+        shellOutput(QStringLiteral("xdotool key alt+f"));
+        const QStringList order = [&] {
+            QStringList menus;
+            for (const MenuItem& item : items) {
+                if (!menus.contains(item.menuPath.at(0))) {
+                    menus.append(item.menuPath.at(0));
+                }
+            }
+            return menus;
+        }();
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QStringList shown;
+            QVERIFY(LaunchedApplication::waitFor([&] {
+                shown = offMainThread([&] { return truth.openMenu(service); });
+                return !shown.isEmpty() && shown.first() == read[order[i]].first();
+            }));
+            QCOMPARE(read[order[i]], shown);
+            shellOutput(QStringLiteral("xdotool key Right"));  // the next menu opens in its place
+        }
+        shellOutput(QStringLiteral("xdotool key Escape Escape"));
     }
 
     void qtItemsAreKeptThoughNoneIsVisibleWhileMenusAreClosed() {

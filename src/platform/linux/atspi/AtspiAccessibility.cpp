@@ -4,6 +4,7 @@
 #include "platform/linux/atspi/AtspiElement.h"
 #include "platform/linux/atspi/AtspiMenuTree.h"
 #include "platform/linux/atspi/AtspiMessages.h"
+#include "platform/linux/atspi/AtspiWindowEvents.h"
 
 #include "util/BlockingCall.h"
 #include "util/Logging.h"
@@ -69,6 +70,19 @@ AXError errorOf(const QDBusMessage& reply) {
     return AXError::Failure;
 }
 
+// GTK builds every menu before it opens; Qt applications (KDE's above all) fill some as they open and keep
+// them; others on the bridge (Gecko, Java) fill them as they open, and what they keep was not found reliable.
+MenuFilling menuFilling(Toolkit toolkit) {
+    switch (toolkit) {
+        case Toolkit::Gtk:
+            return MenuFilling::Whole;
+        case Toolkit::Qt:
+            return MenuFilling::OnOpeningKept;
+        default:
+            return MenuFilling::OnOpening;
+    }
+}
+
 AttributeRead shortcutAttribute(const std::optional<KeyBinding>& binding, AXAttribute attribute) {
     if (!binding) {
         return failure(AXError::NoValue);
@@ -90,9 +104,27 @@ AtspiAccessibility::AtspiAccessibility(ReadMode mode) : mode_(mode) {
 }
 
 AtspiAccessibility::~AtspiAccessibility() {
-    while (trustRefreshRunning_.load()) {
+    while (trustRefreshRunning_.load() || windowSubscriptionRunning_.load()) {
         QThread::msleep(5);
     }
+}
+
+void AtspiAccessibility::followWindowActivations() {
+    if (windowEvents_) {
+        return;
+    }
+    windowEvents_ = std::make_unique<AtspiWindowEvents>(
+        [this](const ObjectRef& window) { windowHistory_.activated(window); }, [](const ObjectRef&) {},
+        [] {});
+    windowSubscriptionRunning_ = true;
+    AtspiWindowEvents* events = windowEvents_.get();
+    // Connecting to the bus the first time waits on it: not on the main thread.
+    runInBackground([this, events] {
+        if (std::optional<QDBusConnection> bus = connection()) {
+            events->subscribe(*bus);
+        }
+        windowSubscriptionRunning_ = false;
+    });
 }
 
 std::optional<QDBusConnection> AtspiAccessibility::connection() {
@@ -306,7 +338,7 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
     }
     const bool sequential = mode_ == ReadMode::Sequential;
     AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits,
-                               mode_ == ReadMode::Pipelined);
+                               mode_ == ReadMode::Pipelined, windowHistory_.recent(ref.service));
     const QDeadlineTimer deadline =
         sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline);
     // The probe's answer is the toolkit: the read does not ask again.
@@ -365,10 +397,37 @@ AttributeRead AtspiAccessibility::readFromTree(const ElementRef& element, AXAttr
         case AXAttribute::MenuItemCmdChar:
         case AXAttribute::MenuItemCmdVirtualKey:
             return shortcutAttribute(node.binding, attribute);
+        case AXAttribute::MenuFilling:
+            return target.index == 0 ? success(qint64(menuFilling(tree->toolkit)))
+                                     : failure(AXError::AttributeUnsupported);
         case AXAttribute::MenuBar:
             return failure(AXError::AttributeUnsupported);
     }
     return failure();
+}
+
+bool AtspiAccessibility::menusAboveEnabled(QDBusConnection& bus, const ObjectRef& element) {
+    // Up to the menu bar: an item of a greyed submenu is sensitive itself, and toolkits run it when pressed.
+    ObjectRef current = element;
+    for (int level = 0; level < AtspiMenuTreeReader::maximumDepth; ++level) {
+        const auto parent = replyValue<ObjectRef>(
+            callNow(bus, propertyCall(current, accessibleInterface, QStringLiteral("Parent"))));
+        if (!parent || parent->isNull()) {
+            return true;
+        }
+        const auto role =
+            replyValue<quint32>(callNow(bus, accessibleCall(*parent, QStringLiteral("GetRole"))));
+        if (!role || (*role != Role::menu && *role != Role::menuItem)) {
+            return true;  // a popup menu is no choice of the user's; the menu bar or a window ends the menus
+        }
+        const auto states =
+            replyValue<QList<quint32>>(callNow(bus, accessibleCall(*parent, QStringLiteral("GetState"))));
+        if (states && !isEnabledState(*states)) {
+            return false;
+        }
+        current = *parent;
+    }
+    return true;
 }
 
 AttributeRead AtspiAccessibility::readLive(const ElementRef& element, AXAttribute attribute) {
@@ -382,7 +441,10 @@ AttributeRead AtspiAccessibility::readLive(const ElementRef& element, AXAttribut
         case AXAttribute::Enabled: {
             const QDBusMessage reply = read(accessibleCall(target.ref, QStringLiteral("GetState")));
             const auto states = replyValue<QList<quint32>>(reply);
-            return states ? success(isEnabledState(*states)) : failure(errorOf(reply));
+            if (!states) {
+                return failure(errorOf(reply));
+            }
+            return success(isEnabledState(*states) && menusAboveEnabled(*bus, target.ref));
         }
         case AXAttribute::Title: {
             const QDBusMessage reply =
@@ -426,6 +488,7 @@ AttributeRead AtspiAccessibility::readLive(const ElementRef& element, AXAttribut
                                                      title.as<QString>() ? *title.as<QString>() : QString()),
                                      attribute);
         }
+        case AXAttribute::MenuFilling:
         case AXAttribute::MenuBar:
             return failure(AXError::AttributeUnsupported);
     }

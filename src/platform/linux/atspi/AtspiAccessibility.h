@@ -3,6 +3,7 @@
 #include "platform/Accessibility.h"
 #include "platform/linux/atspi/AtspiPeerPress.h"
 #include "platform/linux/atspi/AtspiTypes.h"
+#include "platform/linux/atspi/AtspiWindowHistory.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCall>
@@ -11,10 +12,15 @@
 #include <QMutex>
 
 #include <atomic>
+#include <memory>
 
 #include <optional>
 
 namespace cv {
+
+namespace atspi {
+class AtspiWindowEvents;
+}
 
 // The accessibility interface over AT-SPI 2 on the accessibility bus. Every call is made off the main thread
 // (the main thread is refused, see BlockingCall) on one shared connection, with a short timeout: an
@@ -65,6 +71,12 @@ public:
     // The name the application of `pid` registered with; none when it is not registered or unnamed.
     std::optional<QString> applicationName(pid_t pid);
 
+    // Follows which window of each application the user activates, so that a read while no window of it is
+    // active (this program's panel in front) takes the menu bar of the one left last. Main thread; the
+    // events are registered for in the background. The command line does without: applications then send
+    // no window events on its account.
+    void followWindowActivations();
+
 private:
     BusState checkBusState();
     // Whether a press sent to the application `service` has not been answered yet.
@@ -76,11 +88,14 @@ private:
     std::optional<QDBusConnection> connection();
     AttributeRead readMenuBar(const ElementRef& application);
     AttributeRead readLive(const ElementRef& element, AXAttribute attribute);
+    // Whether every menu that `element` is in is enabled (an unanswered question counts as enabled).
+    bool menusAboveEnabled(QDBusConnection& bus, const atspi::ObjectRef& element);
     AttributeRead readFromTree(const ElementRef& element, AXAttribute attribute);
 
     const ReadMode mode_;
     std::atomic<int> lastBusState_{int(BusState::Unreachable)};
     std::atomic<bool> trustRefreshRunning_{false};
+    std::atomic<bool> windowSubscriptionRunning_{false};
     QMutex pressesMutex_;
     struct PressEcho {
         QDBusPendingCall echo;   // a call sent right behind the press: answered once the press is done
@@ -90,6 +105,8 @@ private:
     QMutex silenceMutex_;
     QHash<QString, QDeadlineTimer> silentUntil_;  // by application bus name
     atspi::AtspiPeerPress peerPress_{QStringLiteral("cindervault-press")};
+    atspi::AtspiWindowHistory windowHistory_;
+    std::unique_ptr<atspi::AtspiWindowEvents> windowEvents_;  // main thread
     QMutex pidsMutex_;
     QHash<QString, pid_t> pidByService_;  // unique bus names are never reused
 };

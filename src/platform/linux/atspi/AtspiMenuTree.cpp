@@ -32,19 +32,6 @@ bool mayHoldMenuBar(quint32 role) {
     }
 }
 
-// GetExtents' answer, (x, y, width, height): whether it covers any area.
-bool hasArea(const QDBusMessage& reply) {
-    if (!isReply(reply) || reply.signature() != QLatin1String("(iiii)")) {
-        return false;
-    }
-    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
-    int x = 0, y = 0, width = 0, height = 0;
-    argument.beginStructure();
-    argument >> x >> y >> width >> height;
-    argument.endStructure();
-    return width > 0 && height > 0;
-}
-
 // Coordinates relative to the window: the size is what counts, and it needs no screen position.
 constexpr quint32 windowCoordinates = 1;
 
@@ -60,8 +47,60 @@ Toolkit toolkitNamed(const QString& toolkitName) {
     return Toolkit::Other;
 }
 
+int AtspiMenuTreeReader::windowRank(const QByteArray& window, bool active) const {
+    if (active) {
+        return 0;
+    }
+    const qsizetype recency = recentWindows_.indexOf(window);
+    return recency < 0 ? std::numeric_limits<int>::max() : int(recency) + 1;
+}
+
+std::vector<ObjectRef> AtspiMenuTreeReader::windowsInUse(const ObjectRef& application,
+                                                         QDeadlineTimer deadline) {
+    CallPipeline pipeline(connection_, limits_);
+    QList<ObjectRef> windows;
+    std::vector<std::optional<QList<quint32>>> states;
+    pipeline.call(accessibleCall(application, QStringLiteral("GetChildren")), [&](const QDBusMessage& reply) {
+        windows = replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
+        windows.removeIf([](const ObjectRef& window) { return window.isNull(); });
+        states.resize(size_t(windows.size()));
+        for (qsizetype i = 0; i < windows.size(); ++i) {
+            pipeline.call(accessibleCall(windows[i], QStringLiteral("GetState")),
+                          [&states, i](const QDBusMessage& answer) {
+                              states[size_t(i)] = replyValue<QList<quint32>>(answer);
+                          });
+        }
+    });
+    pipeline.run(deadline);
+    std::vector<std::pair<int, ObjectRef>> ranked;
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const bool active = states[size_t(i)] && hasState(*states[size_t(i)], State::active);
+        const int rank = windowRank(windows[i].identity(), active);
+        if (rank != std::numeric_limits<int>::max()) {
+            ranked.emplace_back(rank, windows[i]);
+        }
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ObjectRef> inUse;
+    for (const auto& [rank, window] : ranked) {
+        inUse.push_back(window);
+    }
+    return inUse;
+}
+
 std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& application,
                                                           QDeadlineTimer deadline) {
+    for (const ObjectRef& window : windowsInUse(application, deadline)) {
+        if (std::optional<ObjectRef> bar = findMenuBarBelow(window, Role::frame, deadline)) {
+            return bar;
+        }
+    }
+    return findMenuBarBelow(application, Role::application, deadline);
+}
+
+std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBarBelow(const ObjectRef& top, quint32 topRole,
+                                                               QDeadlineTimer deadline) {
     CallPipeline pipeline(connection_, limits_);
     // One round trip a level: the roles and children of every object of the level at once.
     struct Probe {
@@ -69,8 +108,8 @@ std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& appli
         std::optional<quint32> role;
         QList<ObjectRef> children;
     };
-    std::vector<Probe> level{{application, Role::application, {}}};
-    QSet<QByteArray> seen{application.identity()};
+    std::vector<Probe> level{{top, topRole, {}}};
+    QSet<QByteArray> seen{top.identity()};
     for (int depth = 0; depth < menuBarSearchDepth && !level.empty(); ++depth) {
         for (size_t i = 0; i < level.size(); ++i) {
             if (depth > 0) {
@@ -168,43 +207,53 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
     return cache;
 }
 
-std::optional<ObjectRef> AtspiMenuTreeReader::menuBarOf(const ObjectCache& cache, QDeadlineTimer deadline) {
+std::optional<ObjectRef> AtspiMenuTreeReader::menuBarOf(const ObjectCache& cache,
+                                                        const ObjectRef& application,
+                                                        QDeadlineTimer deadline) {
+    const QByteArray root = application.identity();
     std::vector<ObjectRef> bars;
     std::vector<int> depths;
+    std::vector<int> ranks;  // of the window each bar is in
     std::vector<std::optional<QList<quint32>>> states;
     for (const CachedObject& object : cache) {
         if (object.role != Role::menuBar) {
             continue;
         }
         int depth = 0;
+        const CachedObject* window = &object;
         for (auto parent = cache.constFind(object.parent); parent != cache.cend() && depth < maximumDepth;
              parent = cache.constFind(parent->parent)) {
             ++depth;
+            if (parent->ref.identity() != root) {
+                window = &*parent;
+            }
         }
         bars.push_back(object.ref);
         depths.push_back(depth);
+        ranks.push_back(windowRank(window->ref.identity(), hasState(window->states, State::active)));
         states.push_back(object.states);
     }
     // One bar, the common case, costs no call.
     const std::vector<bool> shown =
         bars.size() > 1 ? shownMenuBars(bars, states, deadline) : std::vector<bool>(bars.size(), true);
     const bool anyShown = std::find(shown.begin(), shown.end(), true) != shown.end();
-    std::optional<ObjectRef> shallowest;
-    int shallowestDepth = std::numeric_limits<int>::max();
+    std::optional<ObjectRef> best;
+    std::pair<int, int> bestPlace{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
     bool tie = false;
     for (size_t i = 0; i < bars.size(); ++i) {
         if (anyShown && !shown[i]) {
             continue;
         }
-        if (depths[i] < shallowestDepth) {
-            shallowest = bars[i];
-            shallowestDepth = depths[i];
+        const std::pair<int, int> place{ranks[i], depths[i]};
+        if (place < bestPlace) {
+            best = bars[i];
+            bestPlace = place;
             tie = false;
-        } else if (depths[i] == shallowestDepth) {
+        } else if (place == bestPlace) {
             tie = true;
         }
     }
-    return tie ? std::nullopt : shallowest;
+    return tie ? std::nullopt : best;
 }
 
 std::vector<bool> AtspiMenuTreeReader::shownMenuBars(
@@ -220,9 +269,10 @@ std::vector<bool> AtspiMenuTreeReader::shownMenuBars(
                 accessibleCall(bars[i], QStringLiteral("GetState")),
                 [&states, i](const QDBusMessage& reply) { states[i] = replyValue<QList<quint32>>(reply); });
         }
-        pipeline.call(CallPipeline::methodCall(bars[i].service, bars[i].path.path(), componentInterface,
-                                               QStringLiteral("GetExtents"), {windowCoordinates}),
-                      [&sized, i](const QDBusMessage& reply) { sized[i] = hasArea(reply); });
+        pipeline.call(
+            CallPipeline::methodCall(bars[i].service, bars[i].path.path(), componentInterface,
+                                     QStringLiteral("GetExtents"), {windowCoordinates}),
+            [&sized, i](const QDBusMessage& reply) { sized[i] = extentsHaveArea(reply).value_or(false); });
     }
     pipeline.run(deadline);
     std::vector<bool> shown(bars.size(), false);

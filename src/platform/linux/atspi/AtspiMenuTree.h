@@ -23,7 +23,8 @@ struct MenuNode {
     std::optional<KeyBinding> binding;
     std::vector<int> children;  // indices into MenuTree::nodes, in order
     bool childrenRead = false;
-    QString keyBindingText;  // raw, until parsed
+    QString keyBindingText;       // raw, until parsed
+    std::optional<bool> hasArea;  // asked where the toolkit hides items by their size (Qt)
 
     // A named menu whose children were read and hold nothing to show: an empty or not yet filled submenu.
     bool isChildlessMenu() const { return role == Role::menu && childrenRead && children.empty(); }
@@ -47,15 +48,22 @@ public:
 
     // `useCache`: where the toolkit keeps a cache of its objects (GTK), take roles, names and states from it
     // in one call and ask each object only for what the cache lacks (children in order, key bindings).
-    AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true)
-        : connection_(connection), limits_(limits), useCache_(useCache) {}
+    // `recentWindows`: the application's windows the user activated last, most recent first (identities);
+    // the menu bar is the active window's, else the one of the window activated last.
+    AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true,
+                        QList<QByteArray> recentWindows = {})
+        : connection_(connection)
+        , limits_(limits)
+        , useCache_(useCache)
+        , recentWindows_(std::move(recentWindows)) {}
 
     // None when the application has no menu bar or does not answer in time. `toolkit` is the application's,
     // as its ToolkitName already said (Other when it said none): a read does not ask it again.
     std::shared_ptr<MenuTree> read(const ObjectRef& application, Toolkit toolkit, QDeadlineTimer deadline);
 
-    // The menu bar the user sees. The bars of the shallowest level that has any are candidates, in
-    // breadth-first order; of several, the first one shown on screen (see shownMenuBars), else the first.
+    // The menu bar the user sees: the one of the window the user is in (active, else activated last), else,
+    // below the application, the bars of the shallowest level that has any are candidates, in breadth-first
+    // order; of several, the first one shown on screen (see shownMenuBars), else the first.
     std::optional<ObjectRef> findMenuBar(const ObjectRef& application, QDeadlineTimer deadline);
 
 private:
@@ -72,9 +80,18 @@ private:
     using ObjectCache = QHash<QByteArray, CachedObject>;  // by identity
 
     std::optional<ObjectCache> readObjectCache(const ObjectRef& application, QDeadlineTimer deadline);
-    // The menu bar of the cache: the one shallowest of those shown on screen, or of all when none is shown;
-    // none when there is none or two are equally shallow (the cache does not tell which comes first).
-    std::optional<ObjectRef> menuBarOf(const ObjectCache& cache, QDeadlineTimer deadline);
+    // The menu bar of the cache: of those shown on screen (or of all when none is shown), the one in the
+    // window the user is in, then the shallowest; none when there is none or two are equally placed (the
+    // cache does not tell which comes first).
+    std::optional<ObjectRef> menuBarOf(const ObjectCache& cache, const ObjectRef& application,
+                                       QDeadlineTimer deadline);
+    // Breadth-first below `top` (the application, or one window of it), as findMenuBar describes.
+    std::optional<ObjectRef> findMenuBarBelow(const ObjectRef& top, quint32 topRole, QDeadlineTimer deadline);
+    // The application's windows the user is in: the active ones, then those activated last; none when no
+    // window is active and none was activated while we listened.
+    std::vector<ObjectRef> windowsInUse(const ObjectRef& application, QDeadlineTimer deadline);
+    // How much a window counts as the one in use: 0 when active, then by recency; lower is preferred.
+    int windowRank(const QByteArray& window, bool active) const;
     // Which of several menu bars are on screen: VISIBLE and SHOWING, with a non-empty size. Toolkits keep
     // internal bars in the tree (never shown, or of zero size) whose shortcuts are not the ones in effect.
     // `knownStates` (optional, same order) spares the state calls; the size is asked of each bar.
@@ -85,6 +102,7 @@ private:
     QDBusConnection connection_;
     CallPipeline::Limits limits_;
     bool useCache_;
+    QList<QByteArray> recentWindows_;
 };
 
 Toolkit toolkitNamed(const QString& toolkitName);

@@ -35,6 +35,19 @@ std::optional<T> replyValue(const QDBusMessage& reply) {
     return value.value<T>();
 }
 
+// GetExtents' answer, (x, y, width, height): whether it covers any area; none when it is no such answer.
+inline std::optional<bool> extentsHaveArea(const QDBusMessage& reply) {
+    if (!isReply(reply) || reply.signature() != QLatin1String("(iiii)")) {
+        return std::nullopt;
+    }
+    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+    int x = 0, y = 0, width = 0, height = 0;
+    argument.beginStructure();
+    argument >> x >> y >> width >> height;
+    argument.endStructure();
+    return width > 0 && height > 0;
+}
+
 inline QDBusMessage accessibleCall(const ObjectRef& ref, const QString& method,
                                    const QVariantList& arguments = {}) {
     return CallPipeline::methodCall(ref.service, ref.path.path(), accessibleInterface, method, arguments);

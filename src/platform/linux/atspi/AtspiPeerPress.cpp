@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::chrono::milliseconds callTimeout{1500};
 constexpr std::chrono::seconds releaseInterval{1};
-constexpr int modalState = 16;
 
 QDBusMessage callNow(QDBusConnection& connection, const QDBusMessage& message) {
     if (!BlockingCall::permitted("a press")) {
@@ -66,7 +65,7 @@ std::optional<QSet<QByteArray>> AtspiPeerPress::shownModalWindows(QDBusConnectio
         if (!states) {
             return std::nullopt;
         }
-        if (hasState(*states, modalState) && hasState(*states, State::showing)) {
+        if (hasState(*states, State::modal) && hasState(*states, State::showing)) {
             modal.insert(window.identity());
         }
     }

@@ -49,8 +49,10 @@ inline constexpr quint32 application = 75;
 }  // namespace Role
 
 namespace State {
+inline constexpr int active = 1;
 inline constexpr int checked = 4;
 inline constexpr int enabled = 8;
+inline constexpr int modal = 16;
 inline constexpr int sensitive = 24;
 inline constexpr int showing = 25;
 inline constexpr int visible = 30;

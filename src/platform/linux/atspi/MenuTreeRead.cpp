@@ -6,11 +6,25 @@ namespace cv::atspi {
 
 namespace {
 
-// Whether the toolkit hides an object from its user. Only GTK keeps VISIBLE up to date for closed menus (Qt
-// marks nothing visible until a menu opens); an object whose states are unknown is kept.
-bool hiddenByToolkit(Toolkit toolkit, const std::optional<QList<quint32>>& states) {
-    return toolkit == Toolkit::Gtk && states && !hasState(*states, State::visible);
+// Whether the toolkit hides an object from its user. GTK keeps VISIBLE up to date for closed menus. Qt marks
+// nothing visible until a menu opens, but gives a hidden action (and a menu it hides) no size on screen, in
+// menus never opened too. An object whose states or size are unknown is kept.
+bool hiddenByToolkit(Toolkit toolkit, const MenuNode& node) {
+    switch (toolkit) {
+        case Toolkit::Gtk:
+            return node.states && !hasState(*node.states, State::visible);
+        case Toolkit::Qt:
+            // Only items: a closed menu's popup has no size either.
+            return node.hasArea == false && node.role &&
+                   (*node.role == Role::menuItem || *node.role == Role::checkMenuItem ||
+                    *node.role == Role::radioMenuItem || *node.role == Role::menu);
+        default:
+            return false;
+    }
 }
+
+// Screen coordinates: Qt 6.4 answers window coordinates with its window's position folded into the size.
+constexpr quint32 screenCoordinates = 0;
 
 }  // namespace
 
@@ -28,7 +42,7 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::MenuTreeRead::run(const ObjectRef
     if (!menuBar) {
         return nullptr;
     }
-    tree_->nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}});
+    tree_->nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}, {}});
     depthOf_.push_back(0);
     indexOf_.insert(menuBar->identity(), 0);
     readNode(0);
@@ -42,7 +56,7 @@ std::optional<ObjectRef> AtspiMenuTreeReader::MenuTreeRead::findMenuBar(const Ob
     if (reader_.useCache_ && tree_->toolkit == Toolkit::Gtk) {
         // Kept even when it names no menu bar: it still answers for the objects below the one found.
         cache_ = reader_.readObjectCache(application, deadline_);
-        menuBar = cache_ ? reader_.menuBarOf(*cache_, deadline_) : std::nullopt;
+        menuBar = cache_ ? reader_.menuBarOf(*cache_, application, deadline_) : std::nullopt;
     }
     return menuBar ? menuBar : reader_.findMenuBar(application, deadline_);
 }
@@ -82,7 +96,7 @@ void AtspiMenuTreeReader::MenuTreeRead::takeChildren(int index, const QDBusMessa
             return;
         }
         const int childIndex = int(nodes.size());
-        nodes.push_back(MenuNode{child, {}, {}, {}, {}, {}, false, {}});
+        nodes.push_back(MenuNode{child, {}, {}, {}, {}, {}, false, {}, {}});
         depthOf_.push_back(depth);
         indexOf_.insert(identity, childIndex);
         node(index).children.push_back(childIndex);
@@ -104,6 +118,12 @@ void AtspiMenuTreeReader::MenuTreeRead::readDetails(int index) {
     pipeline_.call(accessibleCall(ref, QStringLiteral("GetState")), [this, index](const QDBusMessage& reply) {
         node(index).states = replyValue<QList<quint32>>(reply);
     });
+    if (tree_->toolkit == Toolkit::Qt) {
+        pipeline_.call(
+            CallPipeline::methodCall(ref.service, ref.path.path(), componentInterface,
+                                     QStringLiteral("GetExtents"), {screenCoordinates}),
+            [this, index](const QDBusMessage& reply) { node(index).hasArea = extentsHaveArea(reply); });
+    }
     readKeyBinding(index);
     readChildren(index);
 }
@@ -120,7 +140,7 @@ bool AtspiMenuTreeReader::MenuTreeRead::takeFromCache(int index) {
     taken.role = cached->role;
     taken.name = cached->name;
     taken.states = cached->states;
-    if (hiddenByToolkit(tree_->toolkit, taken.states)) {
+    if (hiddenByToolkit(tree_->toolkit, taken)) {
         taken.childrenRead = true;  // left out when finished: nothing more to ask
         return true;
     }
@@ -147,7 +167,7 @@ void AtspiMenuTreeReader::MenuTreeRead::readKeyBinding(int index) {
 void AtspiMenuTreeReader::MenuTreeRead::finish() {
     for (MenuNode& each : tree_->nodes) {
         std::erase_if(each.children,
-                      [this](int child) { return hiddenByToolkit(tree_->toolkit, node(child).states); });
+                      [this](int child) { return hiddenByToolkit(tree_->toolkit, node(child)); });
     }
     for (MenuNode& each : tree_->nodes) {
         each.binding = parseKeyBinding(each.keyBindingText, tree_->toolkit, each.name.value_or(QString()));
