@@ -4,24 +4,45 @@
 #include "menu/MenuItemPress.h"
 #include "search/Ranking.h"
 
+#include <QRegularExpression>
+
 namespace cv::cli {
 
 namespace {
 
-bool matchesName(const ApplicationCandidate& candidate, const QString& name) {
+enum class Match { Whole, Word };
+
+// Whether `name` is one of the candidate's names, or (Word) one word of its process's names and window
+// class ("libreoffice" of "libreoffice-writer", "jedit" of "org-gjt-sp-jedit-jEdit").
+bool matchesName(const ApplicationCandidate& candidate, const QString& name, Match match) {
     const auto same = [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; };
+    if (match == Match::Word) {
+        static const QRegularExpression separators(QStringLiteral("[^\\p{L}\\p{N}]+"));
+        return std::any_of(candidate.otherNames.begin(), candidate.otherNames.end(),
+                           [&](const QString& other) {
+                               const QStringList words = other.split(separators, Qt::SkipEmptyParts);
+                               return std::any_of(words.begin(), words.end(), same);
+                           });
+    }
     return same(candidate.app.localizedName.value_or(QString())) ||
            same(candidate.app.bundleIdentifier.value_or(QString())) ||
            std::any_of(candidate.otherNames.begin(), candidate.otherNames.end(), same);
 }
 
+// The candidate --pid or --app names: a whole name before a word of one.
 const ApplicationCandidate* findCandidate(const QList<ApplicationCandidate>& candidates,
                                           const Options& options) {
-    const auto found = std::find_if(candidates.begin(), candidates.end(), [&](const ApplicationCandidate& c) {
-        return (options.pid && c.app.processIdentifier == *options.pid) ||
-               (options.appName && matchesName(c, *options.appName));
-    });
-    return found == candidates.end() ? nullptr : &*found;
+    for (const Match match : {Match::Whole, Match::Word}) {
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(), [&](const ApplicationCandidate& c) {
+                return (options.pid && c.app.processIdentifier == *options.pid) ||
+                       (options.appName && matchesName(c, *options.appName, match));
+            });
+        if (found != candidates.end()) {
+            return &*found;
+        }
+    }
+    return nullptr;
 }
 
 // The exit status of a read that did not give the whole menu, after saying why on standard error; none

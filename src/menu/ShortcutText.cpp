@@ -65,7 +65,7 @@ std::optional<QString> specialKeyText(const QString& commandCharacter) {
     const char32_t scalar = commandCharacter.at(0).isHighSurrogate() && commandCharacter.size() > 1
                                 ? QChar::surrogateToUcs4(commandCharacter.at(0), commandCharacter.at(1))
                                 : commandCharacter.at(0).unicode();
-    if (scalar >= 0xF704 && scalar <= 0xF70F) {
+    if (scalar >= 0xF704 && scalar <= 0xF726) {  // F1 to F35
         return QStringLiteral("F%1").arg(scalar - 0xF703);
     }
     switch (scalar) {
@@ -98,6 +98,15 @@ std::optional<QString> specialKeyText(const QString& commandCharacter) {
             return QStringLiteral("Space");
         case 0x007F:
             return QStringLiteral("⌫");
+        // Keys of PC keyboards that have no glyph: their names.
+        case 0xF727:
+            return QStringLiteral("Ins");
+        case 0xF72E:
+            return QStringLiteral("Print");
+        case 0xF730:
+            return QStringLiteral("Pause");
+        case 0xF735:
+            return QStringLiteral("Menu");
         default:
             return std::nullopt;
     }

@@ -150,6 +150,37 @@ private Q_SLOTS:
         QCOMPARE(fewer.captured(1).toInt(), before.captured(1).toInt() - 1);
     }
 
+    // jEdit (Java Swing on the ATK bridge): found by the program its virtual machine runs, its check-box
+    // items listed, and the submenus it fills on opening counted, without the advice to open them (what Java
+    // keeps of an opened menu was not found reliable).
+    void aJavaApplicationIsFoundAndItsCheckBoxItemsListed() {
+        LaunchedApplication jedit(
+            QStringLiteral("java"),
+            {QStringLiteral("-Djava.library.path=/usr/lib/x86_64-linux-gnu/jni"),
+             QStringLiteral(
+                 "-Djavax.accessibility.assistive_technologies=org.GNOME.Accessibility.AtkWrapper"),
+             QStringLiteral("-cp"),
+             QStringLiteral("/usr/share/java/java-atk-wrapper.jar:/usr/share/jedit/jedit.jar"),
+             QStringLiteral("org.gjt.sp.jedit.jEdit"), QStringLiteral("-nosplash"),
+             QStringLiteral("-noserver"), QStringLiteral("-nosettings")});
+        Result read;
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] {
+                read = cindervault(args({"menus", "--app", "jedit"}));
+                return read.exitCode == 0 && read.out.contains(QStringLiteral("View → "));
+            },
+            std::chrono::seconds(40)));
+        QVERIFY(read.out.contains(QStringLiteral("View → Toggle Line Numbers\n")));
+        QVERIFY(read.out.contains(QStringLiteral("Search → Ignore Case\n")));
+        QVERIFY2(
+            QRegularExpression(
+                QStringLiteral("^cindervault: jEdit - .* \\(pid \\d+\\) fills \\d+ of its menus only when "
+                               "opened: their items are missing\n$"))
+                .match(read.err)
+                .hasMatch(),
+            qPrintable(read.err));
+    }
+
     // An application in front whose toolkit offers no accessibility is named, with the reason.
     void anApplicationOffTheBusIsNamed() {
         LaunchedApplication galculator(QStringLiteral("galculator"));  // the bus has someone on it
@@ -188,6 +219,10 @@ private Q_SLOTS:
         const Result byProcess = cindervault(args({"menus", "--app", "NOTES-APP"}));
         QCOMPARE(byProcess.exitCode, 0);
         QCOMPARE(byProcess.out, cindervault(args({"menus", "--app", "cv_menu_fixture"})).out);
+        // A word of a name will do where no whole name matches (a window class such as "libreoffice-writer").
+        const Result byWord = cindervault(args({"menus", "--app", "notes"}));
+        QCOMPARE(byWord.exitCode, 0);
+        QCOMPARE(byWord.out, byProcess.out);
         const Result unknown = cindervault(args({"menus", "--app", "no-such-app"}));
         QCOMPARE(unknown.exitCode, 3);
         QCOMPARE(

@@ -39,6 +39,23 @@ private Q_SLOTS:
                                        << "Ctrl+Page Down";
         QTest::newRow("gtk plus") << ";;<Primary>plus" << gtk << "Zoom In"
                                   << "Ctrl++";
+        // Keys without a virtual key code (PC keys, F13 and above) carry the function-key character.
+        QTest::newRow("gtk insert") << ";;<Primary><Shift>Insert" << gtk << "Paste"
+                                    << "Ctrl+Shift+Ins";
+        QTest::newRow("gtk print") << ";;Print" << gtk << "Screenshot"
+                                   << "Print";
+        QTest::newRow("gtk pause") << ";;<Primary>Pause" << gtk << "Break"
+                                   << "Ctrl+Pause";
+        QTest::newRow("gtk menu") << ";;<Shift>Menu" << gtk << "Context"
+                                  << "Shift+Menu";
+        QTest::newRow("gtk F16") << ";;F16" << gtk << "Macro"
+                                 << "F16";
+        QTest::newRow("qt insert") << "Ins" << qt << "Overwrite Mode"
+                                   << "Ins";
+        QTest::newRow("qt ctrl shift insert") << "Ctrl+Shift+Ins" << qt << "Paste"
+                                              << "Ctrl+Shift+Ins";
+        QTest::newRow("qt F35") << "Ctrl+F35" << qt << "Last"
+                                << "Ctrl+F35";
         // Keysym names as GTK writes them, and the key's own character as other bridges write it.
         QTest::newRow("gtk minus") << "o;<Alt>v:o;<Primary>minus" << gtk << "Zoom Out"
                                    << "Ctrl+-";

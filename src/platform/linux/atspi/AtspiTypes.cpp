@@ -38,6 +38,7 @@ QString roleName(quint32 role, const QString& name, bool childless) {
         case Role::menuItem:
         case Role::checkMenuItem:
         case Role::radioMenuItem:
+        case Role::checkBox:  // in a menu: Java's check-box items
             return QStringLiteral("AXMenuItem");
         case Role::separator:
             return QStringLiteral("AXSeparator");

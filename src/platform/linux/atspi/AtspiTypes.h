@@ -36,6 +36,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, ObjectRef& ref);
 void registerTypes();
 
 namespace Role {
+inline constexpr quint32 checkBox = 7;  // Java's check-box menu items
 inline constexpr quint32 checkMenuItem = 8;
 inline constexpr quint32 frame = 23;
 inline constexpr quint32 menu = 33;

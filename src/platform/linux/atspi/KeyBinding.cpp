@@ -70,6 +70,25 @@ const QHash<QString, int>& virtualKeysByName() {
     return keys;
 }
 
+// Keys without a virtual key code, by X keysym name and by Qt's portable name: the function-key character
+// that menus carry for them (the F13 to F35 range, Insert, Print, Pause, Menu).
+const QHash<QString, char16_t>& functionCharactersByName() {
+    static const QHash<QString, char16_t> keys = [] {
+        QHash<QString, char16_t> k = {
+            {QStringLiteral("Insert"), 0xF727},  {QStringLiteral("KP_Insert"), 0xF727},
+            {QStringLiteral("Ins"), 0xF727},     {QStringLiteral("Print"), 0xF72E},
+            {QStringLiteral("Sys_Req"), 0xF72E}, {QStringLiteral("SysReq"), 0xF72E},
+            {QStringLiteral("Pause"), 0xF730},   {QStringLiteral("Break"), 0xF730},
+            {QStringLiteral("Menu"), 0xF735},
+        };
+        for (int i = 16; i <= 35; ++i) {
+            k.insert(QStringLiteral("F%1").arg(i), char16_t(0xF70F + i - 12));
+        }
+        return k;
+    }();
+    return keys;
+}
+
 bool isOneCharacter(const QString& name) {
     return name.size() == 1 || (name.size() == 2 && name.at(0).isHighSurrogate());
 }
@@ -79,6 +98,10 @@ bool isOneCharacter(const QString& name) {
 std::optional<KeyBinding> keyNamed(const QString& name, qint64 modifiers, bool keysymName) {
     if (const auto key = virtualKeysByName().constFind(name); key != virtualKeysByName().cend()) {
         return KeyBinding{modifiers, {}, key.value()};
+    }
+    if (const auto key = functionCharactersByName().constFind(name);
+        key != functionCharactersByName().cend()) {
+        return KeyBinding{modifiers, QString(QChar(key.value())), std::nullopt};
     }
     QString character;
     if (keysymName) {

@@ -20,10 +20,35 @@ QStringList processNames(pid_t pid) {
     add(QFileInfo(QFileInfo(proc + QStringLiteral("exe")).symLinkTarget()).fileName());
     QFile commandLine(proc + QStringLiteral("cmdline"));
     if (commandLine.open(QIODevice::ReadOnly)) {
-        const QByteArray first = commandLine.readAll().split('\0').value(0);
-        add(QFileInfo(QString::fromLocal8Bit(first)).fileName());
+        QStringList arguments;
+        for (const QByteArray& argument : commandLine.readAll().split('\0')) {
+            arguments.append(QString::fromLocal8Bit(argument));
+        }
+        add(QFileInfo(arguments.value(0)).fileName());
+        if (names.contains(QLatin1String("java"))) {
+            add(javaProgramName(arguments.mid(1)));
+        }
     }
     return names;
+}
+
+QString javaProgramName(const QStringList& arguments) {
+    // Options that take the next argument as their value.
+    static const QStringList withValue = {QStringLiteral("-cp"), QStringLiteral("-classpath"),
+                                          QStringLiteral("--class-path"), QStringLiteral("-p"),
+                                          QStringLiteral("--module-path")};
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("-jar")) {
+            return QFileInfo(arguments.value(i + 1)).completeBaseName();
+        }
+        if (withValue.contains(argument)) {
+            ++i;
+        } else if (!argument.startsWith(QLatin1Char('-'))) {
+            return argument.section(QLatin1Char('.'), -1);  // the main class, without its package
+        }
+    }
+    return {};
 }
 
 }  // namespace cv
