@@ -150,9 +150,10 @@ private Q_SLOTS:
         QCOMPARE(fewer.captured(1).toInt(), before.captured(1).toInt() - 1);
     }
 
-    // jEdit (Java Swing on the ATK bridge): found by the program its virtual machine runs, its check-box
-    // items listed, and the submenus it fills on opening counted, without the advice to open them (what Java
-    // keeps of an opened menu was not found reliable).
+    // jEdit (Java Swing on the ATK bridge, registered under a name that changes with its window title): found
+    // by the program its virtual machine runs, its check-box items listed, and the submenus it fills on
+    // opening counted, without the advice to open them (what Java keeps of an opened menu was not found
+    // reliable).
     void aJavaApplicationIsFoundAndItsCheckBoxItemsListed() {
         LaunchedApplication jedit(
             QStringLiteral("java"),
@@ -172,13 +173,12 @@ private Q_SLOTS:
             std::chrono::seconds(40)));
         QVERIFY(read.out.contains(QStringLiteral("View → Toggle Line Numbers\n")));
         QVERIFY(read.out.contains(QStringLiteral("Search → Ignore Case\n")));
-        QVERIFY2(
-            QRegularExpression(
-                QStringLiteral("^cindervault: jEdit - .* \\(pid \\d+\\) fills \\d+ of its menus only when "
-                               "opened: their items are missing\n$"))
-                .match(read.err)
-                .hasMatch(),
-            qPrintable(read.err));
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^cindervault: .* \\(pid \\d+\\) fills \\d+ of its menus only when "
+                                    "opened: their items are missing\n$"))
+                     .match(read.err)
+                     .hasMatch(),
+                 qPrintable(read.err));
     }
 
     // An application in front whose toolkit offers no accessibility is named, with the reason.
