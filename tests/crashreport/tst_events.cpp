@@ -9,7 +9,10 @@
 #include "crashreport/RateLimit.h"
 #include "crashreport/ReportEvents.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -118,6 +121,24 @@ private Q_SLOTS:
                  QStringLiteral("/usr/lib/libc.so.6"));
         QCOMPARE(scrubbed.value(QStringLiteral("extra")).toObject().value(QStringLiteral("where")).toString(),
                  QStringLiteral("~"));
+    }
+
+    // A home folder reached through a symbolic link: module paths name its resolved form, scrubbed too.
+    void aHomeReachedThroughALinkIsScrubbedInItsResolvedFormToo() {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkpath(QStringLiteral("data/ann")));
+        const QString real = QDir(root.filePath(QStringLiteral("data/ann"))).canonicalPath();
+        const QString link = root.filePath(QStringLiteral("ann"));
+        QVERIFY(QFile::link(real, link));
+        const QJsonObject event{
+            {QStringLiteral("module"), real + QStringLiteral("/.local/opt/Cindervault/bin/cindervault")},
+            {QStringLiteral("cwd"), link + QStringLiteral("/notes")},
+            {QStringLiteral("beside"), real + QStringLiteral("a/lib.so")}};
+        const QJsonObject scrubbed = scrubEvent(event, link);
+        QCOMPARE(scrubbed.value(QStringLiteral("module")).toString(),
+                 QStringLiteral("~/.local/opt/Cindervault/bin/cindervault"));
+        QCOMPARE(scrubbed.value(QStringLiteral("cwd")).toString(), QStringLiteral("~/notes"));
+        QCOMPARE(scrubbed.value(QStringLiteral("beside")).toString(), real + QStringLiteral("a/lib.so"));
     }
 
     void pausesTheServiceAsksFor_data() {
