@@ -37,6 +37,7 @@ QWidget* makeBusyRow(const QString& text, int spacing, QWidget* parent) {
 // A caption in red, cut to `lines` lines.
 QLabel* makeFailureText(int lines, QWidget* parent) {
     QLabel* label = makeCaption(QString(), parent);
+    label->setTextFormat(Qt::PlainText);  // the message may quote the server
     label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines);
     return label;
 }

@@ -13,6 +13,7 @@ SymbolLabel::SymbolLabel(Symbol symbol, const QString& text, QWidget* parent)
     row->setSpacing(6);
     row->addWidget(symbolLabel_, 0, Qt::AlignVCenter);
     row->addWidget(textLabel_, 0, Qt::AlignVCenter);
+    textLabel_->setTextFormat(Qt::PlainText);  // texts may come from elsewhere (an update's version)
 }
 
 void SymbolLabel::setText(const QString& text) {

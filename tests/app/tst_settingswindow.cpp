@@ -21,6 +21,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -572,6 +574,26 @@ private Q_SLOTS:
         QVERIFY(!shown(rows.installRow()));
         h.updates.answerManifest(QStringLiteral("1.4.2"));
         QTRY_COMPARE(rows.checkState().kind, UpdateCheckState::Kind::UpToDate);
+    }
+
+    // What the update server says is shown as it stands: markup in a manifest's version is not drawn.
+    void manifestTextsAreShownAsTheyStand() {
+        Harness h;
+        h.open();
+        SettingsUpdatesSection& rows = h.updatesRows();
+        rows.checkNowButton()->click();
+        const QJsonObject manifest{{QStringLiteral("version"), QStringLiteral("2.0.0.<b>9</b>")},
+                                   {QStringLiteral("downloadUrl"),
+                                    QStringLiteral("https://updates.example/Cindervault-2.0.0.9.tar.xz")}};
+        h.updates.fetch.answerLast(HttpAnswer::response(200, QJsonDocument(manifest).toJson()));
+        QTRY_COMPARE(rows.checkState().kind, UpdateCheckState::Kind::Available);
+        QCOMPARE(rows.availableLabel()->text(), QStringLiteral("v2.0.0.<b>9</b> available"));
+        const QList<QLabel*> labels = rows.findChildren<QLabel*>();
+        const auto markup = std::find_if(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->text().contains(QStringLiteral("<b>"));
+        });
+        QVERIFY(markup != labels.end());
+        QCOMPARE((*markup)->textFormat(), Qt::PlainText);
     }
 
     // The install row follows the self-updater: Install Update starts the download of the found release,
