@@ -5,6 +5,9 @@
 #ifndef CINDERVAULT_UPDATE_HOST
 #define CINDERVAULT_UPDATE_HOST ""
 #endif
+#ifndef CINDERVAULT_UPDATE_LOOPBACK_HTTP
+#define CINDERVAULT_UPDATE_LOOPBACK_HTTP 0
+#endif
 
 namespace cv {
 
@@ -26,6 +29,16 @@ std::optional<QUrl> updateManifestUrl(const QString& host) {
 
 std::optional<QUrl> updateManifestUrlFromBuildSettings() {
     return updateManifestUrl(QString::fromUtf8(CINDERVAULT_UPDATE_HOST));
+}
+
+bool isAllowedDownloadUrl(const QUrl& url) {
+    if (url.scheme() == QLatin1String("https")) {
+        return !url.host().isEmpty();
+    }
+    const QString host = url.host();
+    const bool loopback = host == QLatin1String("localhost") || host == QLatin1String("::1") ||
+                          host.startsWith(QLatin1String("127."));
+    return CINDERVAULT_UPDATE_LOOPBACK_HTTP && url.scheme() == QLatin1String("http") && loopback;
 }
 
 }  // namespace cv

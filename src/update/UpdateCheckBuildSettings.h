@@ -15,4 +15,8 @@ std::optional<QUrl> updateManifestUrl(const QString& host);
 // checks for updates.
 std::optional<QUrl> updateManifestUrlFromBuildSettings();
 
+// Whether a release may be downloaded from `url`: over HTTPS only, so nobody on the way can hand over another
+// (an older, genuinely signed) release; a test build may also fetch over HTTP from this machine.
+bool isAllowedDownloadUrl(const QUrl& url);
+
 }  // namespace cv

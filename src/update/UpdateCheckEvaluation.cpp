@@ -1,7 +1,9 @@
 #include "update/UpdateCheckEvaluation.h"
 
+#include "update/UpdateCheckBuildSettings.h"
 #include "update/VersionComparison.h"
 #include "update/VersionManifest.h"
+#include "util/Logging.h"
 
 namespace cv {
 
@@ -11,10 +13,16 @@ bool isSuccessStatus(const std::optional<int>& status) {
     return status && *status >= 200 && *status <= 299;
 }
 
-// A download URL that can be fetched as written: strictly well-formed and with a scheme of its own.
+// A download URL that can be fetched as written (strictly well-formed, with a scheme of its own), over a
+// transport that is allowed.
 std::optional<QUrl> parsedDownloadUrl(const QString& text) {
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.isRelative()) {
+        return std::nullopt;
+    }
+    if (!isAllowedDownloadUrl(url)) {
+        qCWarning(lcUpdate, "the manifest offers a download over %s, which is not taken: %s",
+                  qUtf8Printable(url.scheme()), qUtf8Printable(url.toDisplayString()));
         return std::nullopt;
     }
     return url;

@@ -116,6 +116,18 @@ void UpdateCheckHttpTest::outcomeOfTheServersAnswer_data() {
     QTest::newRow("downloadUrl relative")
         << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "/downloads/c.tar.xz"})")
         << error("invalidResponse");
+    // Only HTTPS: on a plain leg anybody could hand over an older release signed with our key.
+    QTest::newRow("downloadUrl over http")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "http://u.example/c"})")
+        << error("invalidResponse");
+    QTest::newRow("downloadUrl a file")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "file:///tmp/c.tar.xz"})")
+        << error("invalidResponse");
+    QTest::newRow("downloadUrl over ftp")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "ftp://u.example/c"})")
+        << error("invalidResponse");
+    QTest::newRow("http from this machine in a test build")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "http://127.0.0.1:8080/c"})") << u"newer"_s;
     QTest::newRow("downloadUrl empty")
         << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": ""})") << error("invalidResponse");
 }
