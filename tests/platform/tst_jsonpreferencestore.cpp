@@ -1,4 +1,5 @@
 #include "platform/linux/xdg/JsonPreferenceStore.h"
+#include "platform/linux/xdg/PreferenceFile.h"
 #include "support/FileModesApply.h"
 
 #include <QDir>
@@ -167,6 +168,8 @@ private Q_SLOTS:
     void wrongEntryIsAbsentAndKeptInTheFile();
     void folderInPlaceOfTheFileIsSetAside();
     void eachCorruptStartKeepsItsOwnAsideFile();
+    void fifoOrHugeFileIsSetAsideUnread_data();
+    void fifoOrHugeFileIsSetAsideUnread();
     void failedWriteKeepsTheValueInMemory();
     void fileThatMayNotBeReadIsLeftAlone();
     void readOnlyFolderWarnsOnceAndKeepsValues();
@@ -187,8 +190,8 @@ private:
         return QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
     QStringList asideFiles() const {
-        return QDir(folder()).entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::AllEntries,
-                                        QDir::Name);
+        return QDir(folder()).entryList({QStringLiteral("preferences.json.corrupt-*")},
+                                        QDir::AllEntries | QDir::System, QDir::Name);  // a FIFO is "System"
     }
 
     std::unique_ptr<QTemporaryDir> home_;
@@ -420,6 +423,37 @@ void JsonPreferenceStoreTest::folderInPlaceOfTheFileIsSetAside() {
     const QStringList aside = asideFiles();
     QCOMPARE(aside.size(), 1);
     QCOMPARE(contents(folder() + u'/' + aside.first() + QStringLiteral("/inside")), QByteArray("kept"));
+    store.setValue(key, true);
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("bool:true"));
+}
+
+// A FIFO in the file's place would block the reading thread (the resident's main thread) until somebody
+// writes to it; a file far too large (a valid one too) would be read whole at every start. Both are set aside
+// unread.
+void JsonPreferenceStoreTest::fifoOrHugeFileIsSetAsideUnread_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("valid but far too large") << QStringLiteral("huge");
+}
+
+void JsonPreferenceStoreTest::fifoOrHugeFileIsSetAsideUnread() {
+    QFETCH(QString, kind);
+    QDir().mkpath(folder());
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(file()).constData(), 0600), 0);
+    } else {
+        const QByteArray filler(int(maximumPreferenceFileSize), 'x');
+        overwrite(file(), R"({"format": 1, "values": {")" + key.toUtf8() +
+                              R"(": {"type": "string", "value": ")" + filler + R"("}}})");
+    }
+    expectAsideWarning();
+    QElapsedTimer timer;
+    timer.start();
+    JsonPreferenceStore store;
+    qInfo("opened in %lld ms", timer.elapsed());
+    QVERIFY(!store.value(key).isValid());
+    QCOMPARE(asideFiles().size(), 1);
+    QVERIFY(!QFileInfo::exists(file()));
     store.setValue(key, true);
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("bool:true"));
 }

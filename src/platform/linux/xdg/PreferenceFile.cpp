@@ -34,7 +34,8 @@ std::optional<FileStamp> fileStamp(const QString& path) {
 
 PreferenceFileRead readPreferenceFile(const QString& path) {
     PreferenceFileRead read;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO put in the file's place would hold the open until someone writes to it.
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
         const int error = errno;
         read.outcome = error == ENOENT || error == ENOTDIR ? PreferenceFileRead::Outcome::Missing
@@ -51,6 +52,10 @@ PreferenceFileRead readPreferenceFile(const QString& path) {
     read.outcome = PreferenceFileRead::Outcome::Malformed;
     if (!S_ISREG(status.st_mode)) {
         read.error = QStringLiteral("not a regular file");
+        return read;
+    }
+    if (status.st_size > maximumPreferenceFileSize) {
+        read.error = QStringLiteral("larger than %1 MiB").arg(maximumPreferenceFileSize >> 20);
         return read;
     }
     const QByteArray bytes = file.readAll();

@@ -37,7 +37,12 @@ struct PreferenceFileRead {
     QString error;                   // why, for Denied and Malformed
 };
 
-// Reads the file at `path`; the stamp is that of the very version read.
+// A preference file larger than this is no file of ours (a usage history of many thousand items stays far
+// below): it is set aside unread, rather than read whole at every start.
+inline constexpr qint64 maximumPreferenceFileSize = qint64(16) << 20;
+
+// Reads the file at `path`; the stamp is that of the very version read. Only a regular file is read (a FIFO,
+// device or socket in its place is Malformed, never waited on), and only up to maximumPreferenceFileSize.
 PreferenceFileRead readPreferenceFile(const QString& path);
 
 }  // namespace cv
