@@ -47,11 +47,7 @@ AttributeRead failure(AXError error = AXError::Failure) {
 // One call, waited for with a short timeout; refused on the main thread.
 QDBusMessage callNow(QDBusConnection& connection, const QDBusMessage& message,
                      std::chrono::milliseconds timeout = callTimeout) {
-    if (!BlockingCall::permitted("an accessibility call")) {
-        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
-                                        QStringLiteral("refused on the main thread"));
-    }
-    return connection.call(message, QDBus::Block, int(timeout.count()));
+    return blockingCall(connection, message, timeout);
 }
 
 AXError errorOf(const QDBusMessage& reply) {

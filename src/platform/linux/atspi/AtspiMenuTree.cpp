@@ -63,6 +63,9 @@ std::vector<ObjectRef> AtspiMenuTreeReader::windowsInUse(const ObjectRef& applic
     pipeline.call(accessibleCall(application, QStringLiteral("GetChildren")), [&](const QDBusMessage& reply) {
         windows = replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
         windows.removeIf([](const ObjectRef& window) { return window.isNull(); });
+        if (windows.size() < 2) {
+            windows.clear();  // one window (or none) is the one in use: nothing to tell apart
+        }
         states.resize(size_t(windows.size()));
         for (qsizetype i = 0; i < windows.size(); ++i) {
             pipeline.call(accessibleCall(windows[i], QStringLiteral("GetState")),

@@ -87,8 +87,9 @@ private:
                                        QDeadlineTimer deadline);
     // Breadth-first below `top` (the application, or one window of it), as findMenuBar describes.
     std::optional<ObjectRef> findMenuBarBelow(const ObjectRef& top, quint32 topRole, QDeadlineTimer deadline);
-    // The application's windows the user is in: the active ones, then those activated last; none when no
-    // window is active and none was activated while we listened.
+    // The application's windows the user is in: the active ones, then those activated last; none when it has
+    // fewer than two windows (no call for their states then), or none of them is active or was activated
+    // while we listened.
     std::vector<ObjectRef> windowsInUse(const ObjectRef& application, QDeadlineTimer deadline);
     // How much a window counts as the one in use: 0 when active, then by recency; lower is preferred.
     int windowRank(const QByteArray& window, bool active) const;

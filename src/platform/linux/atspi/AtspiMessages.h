@@ -2,11 +2,13 @@
 
 #include "platform/linux/atspi/AtspiTypes.h"
 #include "platform/linux/atspi/CallPipeline.h"
+#include "util/BlockingCall.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
 
+#include <chrono>
 #include <optional>
 
 namespace cv::atspi {
@@ -46,6 +48,16 @@ inline std::optional<bool> extentsHaveArea(const QDBusMessage& reply) {
     argument >> x >> y >> width >> height;
     argument.endStructure();
     return width > 0 && height > 0;
+}
+
+// One call, waited for at most `timeout`; refused on the main thread (the refusal reads as no reply).
+inline QDBusMessage blockingCall(QDBusConnection& connection, const QDBusMessage& message,
+                                 std::chrono::milliseconds timeout) {
+    if (!BlockingCall::permitted("an accessibility call")) {
+        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                                        QStringLiteral("refused on the main thread"));
+    }
+    return connection.call(message, QDBus::Block, int(timeout.count()));
 }
 
 inline QDBusMessage accessibleCall(const ObjectRef& ref, const QString& method,

@@ -1,7 +1,6 @@
 #include "platform/linux/atspi/AtspiPeerPress.h"
 
 #include "platform/linux/atspi/AtspiMessages.h"
-#include "util/BlockingCall.h"
 #include "util/Logging.h"
 #include "util/Threads.h"
 
@@ -16,11 +15,7 @@ constexpr std::chrono::milliseconds callTimeout{1500};
 constexpr std::chrono::seconds releaseInterval{1};
 
 QDBusMessage callNow(QDBusConnection& connection, const QDBusMessage& message) {
-    if (!BlockingCall::permitted("a press")) {
-        return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
-                                        QStringLiteral("refused on the main thread"));
-    }
-    return connection.call(message, QDBus::Block, int(callTimeout.count()));
+    return blockingCall(connection, message, callTimeout);
 }
 
 bool applicationGone(const QDBusMessage& reply) {
@@ -119,12 +114,6 @@ std::optional<AXError> AtspiPeerPress::press(QDBusConnection bus, const ObjectRe
     return AXError::Success;
 }
 
-bool AtspiPeerPress::holding(const QString& service) const {
-    QMutexLocker lock(&mutex_);
-    return std::any_of(held_.cbegin(), held_.cend(),
-                       [&](const Held& held) { return held.application.service == service; });
-}
-
 bool AtspiPeerPress::holdingAny() const {
     QMutexLocker lock(&mutex_);
     return !held_.isEmpty();
@@ -166,13 +155,10 @@ void AtspiPeerPress::startReleaseLoop(QDBusConnection bus) {
         for (;;) {
             {
                 QMutexLocker lock(&mutex_);
-                if (held_.isEmpty() || stopping_) {
-                    releaseLoopRunning_ = false;
-                    released_.wakeAll();
-                    return;
+                if (!held_.isEmpty() && !stopping_) {
+                    released_.wait(&mutex_, QDeadlineTimer(releaseInterval));
                 }
-                released_.wait(&mutex_, QDeadlineTimer(releaseInterval));
-                if (stopping_) {
+                if (held_.isEmpty() || stopping_) {
                     releaseLoopRunning_ = false;
                     released_.wakeAll();
                     return;

@@ -42,9 +42,7 @@ public:
     // opened. `bus` is the accessibility bus, for the checks.
     std::optional<AXError> press(QDBusConnection bus, const ObjectRef& application, const ObjectRef& item);
 
-    // Whether a press into the application `service` may still be running (a modal window it opened is
-    // still shown). Costs no call.
-    bool holding(const QString& service) const;
+    // Whether a press may still be running (a modal window it opened is still shown). Costs no call.
     bool holdingAny() const;
 
     // Checks the held presses now and closes the ones that are done. Blocks on the applications' answers.
