@@ -150,7 +150,7 @@ void AppDelegate::openUpdateDownload() {
     services_.analytics.track(
         UsageEvents::updateInstallStarted,
         UsageEvents::updateProperties(services_.updates->currentVersion, pendingUpdate_->latestVersion));
-    services_.updates->updater.downloadAndInstall(pendingUpdate_->downloadURL);
+    services_.updates->updater.downloadAndInstall(pendingUpdate_->downloadURL, pendingUpdate_->downloadSize);
 }
 
 void AppDelegate::menuWillOpen() {

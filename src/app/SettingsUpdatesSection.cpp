@@ -103,7 +103,8 @@ SettingsUpdatesSection::SettingsUpdatesSection(UpdateCheckService& check, SelfUp
     connect(checkNow_, &QPushButton::clicked, this, &SettingsUpdatesSection::checkNow);
     connect(cancel_, &QPushButton::clicked, this, [this] { updater_.cancelDownload(); });
     // The button sends no usage event: the tray menu's entry does.
-    connect(install_, &QPushButton::clicked, this, [this] { updater_.downloadAndInstall(checkState_.url); });
+    connect(install_, &QPushButton::clicked, this,
+            [this] { updater_.downloadAndInstall(checkState_.url, checkState_.size); });
     connect(&updater_, &SelfUpdater::stateChanged, this, &SettingsUpdatesSection::showState);
     applyLook();
     showState();
@@ -123,7 +124,8 @@ void SettingsUpdatesSection::checkNow() {
             self->setCheckState({UpdateCheckState::Kind::Available,
                                  outcome.result()->latestVersion,
                                  outcome.result()->downloadURL,
-                                 {}});
+                                 {},
+                                 outcome.result()->downloadSize});
         } else {
             self->setCheckState({UpdateCheckState::Kind::UpToDate, {}, {}, {}});
         }

@@ -18,9 +18,10 @@ class SymbolLabel;
 struct UpdateCheckState {
     enum class Kind { Idle, Checking, UpToDate, Available, Failed };
     Kind kind = Kind::Idle;
-    QString version;  // Available
-    QUrl url;         // Available: the release to install
-    QString message;  // Failed
+    QString version;                            // Available
+    QUrl url;                                   // Available: the release to install
+    QString message;                            // Failed
+    std::optional<qint64> size = std::nullopt;  // Available: the release's size, when the manifest states it
 
     bool operator==(const UpdateCheckState&) const = default;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TransferLimits.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -12,12 +14,13 @@ namespace cv {
 struct DownloadOutcome {
     enum class Kind {
         Delivered,  // the body is in `file`, which now belongs to the receiver
-        Failed,     // the transfer failed; `error` says why
+        Failed,     // the transfer failed; `failure` says why, `error` in the transport's words
         Cancelled,  // the transfer was cancelled before it ended
     };
     Kind kind = Kind::Failed;
     QString file;   // Delivered: the saved body; empty when none could be kept
     QString error;  // Failed: the transfer's own description of the failure
+    TransferFailure failure = TransferFailure::Transport;  // Failed: a limit, or the transport
 };
 
 // One running download. Destroying it aborts the transfer and removes what was saved, without a report;
@@ -27,8 +30,9 @@ public:
     virtual ~DownloadTask() = default;
 };
 
-// A plain GET of a URL into a file of the temporary folder, whatever the HTTP status (an error page is
-// delivered like any body). Main thread: the observer is called there, never after its task is destroyed.
+// A plain GET of a URL into a new file of a given folder, whatever the HTTP status (an error page is
+// delivered like any body), held to its limits. Main thread: the observer is called there, never after its
+// task is destroyed.
 class HttpDownload {
 public:
     struct Observer {
@@ -37,7 +41,9 @@ public:
     };
 
     virtual ~HttpDownload() = default;
-    virtual std::unique_ptr<DownloadTask> start(const QUrl& url, Observer observer) = 0;
+    // `folder` is the caller's, and private to it: the body is written to a new file there.
+    virtual std::unique_ptr<DownloadTask> start(const QUrl& url, const QString& folder,
+                                                const TransferLimits& limits, Observer observer) = 0;
 };
 
 }  // namespace cv

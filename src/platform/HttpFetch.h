@@ -1,12 +1,12 @@
 #pragma once
 
 #include "platform/HttpClient.h"
+#include "platform/TransferLimits.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
 
-#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -14,15 +14,19 @@ namespace cv {
 
 // What one GET came back with: either the transport's failure, or the server's answer.
 struct HttpAnswer {
-    // Set when no answer came (no connection, a timeout, a broken transfer): the transport's own text.
+    // Set when no whole answer came (no connection, a broken transfer): the transport's own text; for a
+    // limit that was broken, see `failure`.
     std::optional<QString> transportError;
     // The HTTP status; none when the answer was not an HTTP response.
     std::optional<int> status;
     QByteArray body;
     // False when no body data came at all; an empty body is still a body.
     bool hasBody = false;
+    TransferFailure failure = TransferFailure::Transport;  // with transportError: why
 
-    static HttpAnswer failed(QString error) { return {std::move(error), std::nullopt, {}, false}; }
+    static HttpAnswer failed(QString error, TransferFailure failure = TransferFailure::Transport) {
+        return {std::move(error), std::nullopt, {}, false, failure};
+    }
     static HttpAnswer response(int status, QByteArray body) {
         return {std::nullopt, status, std::move(body), true};
     }
@@ -36,9 +40,9 @@ public:
     using Answered = std::function<void(const HttpAnswer&)>;
 
     virtual ~HttpFetch() = default;
-    // `headers` are sent as given, on top of what the transport itself must send; a transfer that stalls
-    // for `timeout` fails.
-    virtual void get(const QUrl& url, const HttpHeaders& headers, std::chrono::milliseconds timeout,
+    // `headers` are sent as given, on top of what the transport itself must send; a transfer that breaks
+    // one of `limits` fails with that failure.
+    virtual void get(const QUrl& url, const HttpHeaders& headers, const TransferLimits& limits,
                      Answered answered) = 0;
 };
 

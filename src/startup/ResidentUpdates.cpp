@@ -9,7 +9,6 @@
 #include "update/UpdateCheckBuildSettings.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 namespace cv {
 
@@ -17,13 +16,15 @@ ResidentUpdates::ResidentUpdates(ResidentBackends& backends, AnalyticsService& a
                                  CrashReporting& crashReporting)
     : check_({fetch_, backends.system, backends.preferences, backends.clock, analytics, crashReporting},
              updateManifestUrlFromBuildSettings())
-    , updater_(
-          download_, install_,
-          std::make_shared<UpdateInstaller>(std::make_shared<LibarchiveUnpacker>(),
-                                            std::make_shared<MinisignSealVerifier>(trustedUpdateKey()),
-                                            std::make_shared<DetachedProcessStarter>(), QDir::tempPath()),
-          // Once the updater script runs: the program ends the way its Quit item ends it.
-          [] { QCoreApplication::exit(0); })
-    , services_{check_, updater_, currentAppVersion(backends.system)} {}
+    , updater_(download_, install_,
+               std::make_shared<UpdateInstaller>(std::make_shared<LibarchiveUnpacker>(),
+                                                 std::make_shared<MinisignSealVerifier>(trustedUpdateKey()),
+                                                 std::make_shared<DetachedProcessStarter>(), updateWorkRoot(),
+                                                 currentAppVersion(backends.system)),
+               // Once the updater script runs: the program ends the way its Quit item ends it.
+               [] { QCoreApplication::exit(0); })
+    , services_{check_, updater_, currentAppVersion(backends.system)} {
+    updater_.removeLeftovers();
+}
 
 }  // namespace cv

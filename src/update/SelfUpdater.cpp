@@ -1,10 +1,14 @@
 #include "update/SelfUpdater.h"
 
+#include "update/TransferFailureText.h"
+#include "update/UpdaterScript.h"
 #include "util/Logging.h"
 #include "util/Threads.h"
 
 #include <QFile>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace cv {
 
@@ -38,7 +42,10 @@ SelfUpdater::SelfUpdater(HttpDownload& download, const RunningInstall& running,
     , installer_(std::move(installer))
     , quit_(std::move(quit)) {}
 
-SelfUpdater::~SelfUpdater() = default;
+SelfUpdater::~SelfUpdater() {
+    task_.reset();
+    removeWorkFolder();
+}
 
 QString SelfUpdater::savedArchivePath(const QString& tempFolder, const QUrl& url) {
     const QString name = url.fileName().toLower();
@@ -52,7 +59,7 @@ QString SelfUpdater::savedArchivePath(const QString& tempFolder, const QUrl& url
     return tempFolder + QStringLiteral("/Cindervault-update.") + ending;
 }
 
-void SelfUpdater::downloadAndInstall(const QUrl& url) {
+void SelfUpdater::downloadAndInstall(const QUrl& url, std::optional<qint64> statedSize) {
     if (state_.kind() == State::Kind::Downloading || state_.kind() == State::Kind::Installing) {
         return;
     }
@@ -61,47 +68,75 @@ void SelfUpdater::downloadAndInstall(const QUrl& url) {
         setState(State::failed(*refusal));
         return;
     }
+    removeWorkFolder();  // a failed attempt's, should it still be there
+    QString error;
+    const std::optional<QString> folder = installer_->workFolders().make(&error);
+    if (!folder) {
+        fail(QStringLiteral("Failed to save download: ") + error);
+        return;
+    }
+    workFolder_ = *folder;
+    TransferLimits limits = downloadLimits;
+    if (statedSize && *statedSize > 0) {
+        limits.maxBytes = std::min(limits.maxBytes, *statedSize);
+    }
     setState(State::downloading(0.0));
-    const QString savedPath = savedArchivePath(installer_->tempFolder(), url);
+    const QString savedPath = savedArchivePath(workFolder_, url);
     QPointer<SelfUpdater> guard(this);
-    task_ = download_.start(url, {[guard](double fraction) {
-                                      if (guard && guard->task_) {
-                                          guard->setState(State::downloading(fraction));
-                                      }
-                                  },
-                                  [guard, savedPath](const DownloadOutcome& outcome) {
-                                      if (guard) {
-                                          guard->finishDownload(outcome, savedPath);
-                                      }
-                                  }});
+    task_ = download_.start(url, workFolder_, limits,
+                            {[guard](double fraction) {
+                                 if (guard && guard->task_) {
+                                     guard->setState(State::downloading(fraction));
+                                 }
+                             },
+                             [guard, savedPath, limits](const DownloadOutcome& outcome) {
+                                 if (guard) {
+                                     guard->finishDownload(outcome, savedPath, limits);
+                                 }
+                             }});
 }
 
 void SelfUpdater::cancelDownload() {
     task_.reset();  // aborts the transfer; it reports nothing more
+    if (state_.kind() != State::Kind::Installing) {
+        removeWorkFolder();
+    }
     setState(State::idle());
 }
 
-void SelfUpdater::finishDownload(const DownloadOutcome& outcome, const QString& savedPath) {
+void SelfUpdater::removeLeftovers() const {
+    const InstallLocation location = running_.locate();
+    runInBackground([installer = installer_, location] {
+        installer->workFolders().removeLeftovers();
+        if (location.updatable()) {
+            removeLeftoverCopies(location.folder);
+        }
+    });
+}
+
+void SelfUpdater::finishDownload(const DownloadOutcome& outcome, const QString& savedPath,
+                                 const TransferLimits& limits) {
     task_.reset();  // the download allows this from inside its report
     switch (outcome.kind) {
         case DownloadOutcome::Kind::Cancelled:
+            removeWorkFolder();
             setState(State::idle());
             return;
         case DownloadOutcome::Kind::Failed:
             qCWarning(lcUpdate, "the download failed: %s", qUtf8Printable(outcome.error));
-            setState(State::failed(outcome.error));
+            fail(transferFailureText(QStringLiteral("The download"), outcome.failure, limits, outcome.error));
             return;
         case DownloadOutcome::Kind::Delivered:
             break;
     }
     if (outcome.file.isEmpty()) {
-        setState(State::failed(QStringLiteral("Download completed but no file received.")));
+        fail(QStringLiteral("Download completed but no file received."));
         return;
     }
     if (const auto error = saveDelivered(outcome.file, savedPath)) {
         qCWarning(lcUpdate, "could not save the download as %s: %s", qUtf8Printable(savedPath),
                   qUtf8Printable(*error));
-        setState(State::failed(QStringLiteral("Failed to save download: ") + *error));
+        fail(QStringLiteral("Failed to save download: ") + *error);
         return;
     }
     startInstall(savedPath);
@@ -110,10 +145,15 @@ void SelfUpdater::finishDownload(const DownloadOutcome& outcome, const QString& 
 void SelfUpdater::startInstall(const QString& archivePath) {
     setState(State::installing());
     const InstallLocation location = running_.locate();
-    const UpdateInstaller::Target target{location.folder, running_.processId()};
+    const UpdateInstaller::Target target{location.folder, running_.processId(), workFolder_};
+    // From here on the folder belongs to the install: removed by it on failure, by the script on success.
+    workFolder_.clear();
     QPointer<SelfUpdater> guard(this);
     runInBackground([guard, installer = installer_, archivePath, target] {
         const auto failure = installer->install(archivePath, target);
+        if (failure) {
+            UpdateWorkFolders::remove(target.workFolder);
+        }
         runOnMainThread(guard, [guard, failure] {
             if (failure) {
                 qCWarning(lcUpdate, "the update was not installed: %s", qUtf8Printable(*failure));
@@ -123,6 +163,18 @@ void SelfUpdater::startInstall(const QString& archivePath) {
             }
         });
     });
+}
+
+void SelfUpdater::fail(const QString& message) {
+    removeWorkFolder();
+    setState(State::failed(message));
+}
+
+void SelfUpdater::removeWorkFolder() {
+    if (!workFolder_.isEmpty()) {
+        UpdateWorkFolders::remove(workFolder_);
+        workFolder_.clear();
+    }
 }
 
 void SelfUpdater::setState(State state) {

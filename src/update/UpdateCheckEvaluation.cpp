@@ -1,5 +1,6 @@
 #include "update/UpdateCheckEvaluation.h"
 
+#include "update/TransferFailureText.h"
 #include "update/UpdateCheckBuildSettings.h"
 #include "update/VersionComparison.h"
 #include "update/VersionManifest.h"
@@ -32,7 +33,9 @@ std::optional<QUrl> parsedDownloadUrl(const QString& text) {
 
 UpdateCheckOutcome evaluateUpdateAnswer(const HttpAnswer& answer, QStringView runningVersion) {
     if (answer.transportError) {
-        return UpdateCheckError::network(*answer.transportError);
+        return UpdateCheckError::network(transferFailureText(QStringLiteral("The update check"),
+                                                             answer.failure, manifestTransferLimits,
+                                                             *answer.transportError));
     }
     if (!isSuccessStatus(answer.status) || !answer.hasBody) {
         return UpdateCheckError::invalidResponse();
@@ -46,8 +49,12 @@ UpdateCheckOutcome evaluateUpdateAnswer(const HttpAnswer& answer, QStringView ru
     if (!downloadURL) {
         return UpdateCheckError::invalidResponse();
     }
-    return UpdateCheckResult{manifest.version, manifest.releaseDate, *downloadURL, manifest.releaseNotes,
-                             isNewerVersion(manifest.version, runningVersion)};
+    return UpdateCheckResult{manifest.version,
+                             manifest.releaseDate,
+                             *downloadURL,
+                             manifest.releaseNotes,
+                             isNewerVersion(manifest.version, runningVersion),
+                             manifest.size};
 }
 
 }  // namespace cv

@@ -16,6 +16,8 @@ struct UpdateCheckResult {
     QUrl downloadURL;  // what the self-updater is given
     std::optional<QString> releaseNotes;
     bool isNewer = false;  // latestVersion is newer than the running version
+    std::optional<qint64> downloadSize =
+        std::nullopt;  // the manifest's "size": the most the download may bring
 
     bool operator==(const UpdateCheckResult&) const = default;
 };

@@ -29,7 +29,7 @@ void UpdateCheckService::checkForUpdates(Completion completion) {
     const HttpHeaders headers{{QByteArrayLiteral("User-Agent"),
                                QStringLiteral("Cindervault/%1 (Linux)").arg(runningVersion).toUtf8()}};
     const QPointer<UpdateCheckService> self(this);
-    services_.http.get(*manifestUrl_, headers, requestTimeout,
+    services_.http.get(*manifestUrl_, headers, manifestTransferLimits,
                        [self, runningVersion, completion = std::move(completion)](const HttpAnswer& answer) {
                            if (self) {
                                self->complete(completion, evaluateUpdateAnswer(answer, runningVersion));

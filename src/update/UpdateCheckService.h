@@ -52,8 +52,6 @@ public:
 
     // The least time between two automatic checks.
     static constexpr std::chrono::seconds automaticCheckInterval{86'400};
-    // A manifest transfer that stalls this long fails.
-    static constexpr std::chrono::seconds requestTimeout{10};
     // The key of the result in the userInfo of Notifications::updateAvailable.
     static constexpr QLatin1StringView updateKey{"update"};
 

@@ -1,10 +1,12 @@
 #include "update/UpdateInstaller.h"
 
 #include "update/UpdaterScript.h"
+#include "update/VersionComparison.h"
 #include "util/Logging.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QUuid>
 
@@ -30,11 +32,17 @@ QString failedVerification(const QString& why) {
 
 UpdateInstaller::UpdateInstaller(std::shared_ptr<const ArchiveUnpacker> unpacker,
                                  std::shared_ptr<const SealVerifier> seals,
-                                 std::shared_ptr<const ProcessStarter> starter, QString tempFolder)
+                                 std::shared_ptr<const ProcessStarter> starter, QString workRoot,
+                                 QString runningVersion)
     : unpacker_(std::move(unpacker))
     , seals_(std::move(seals))
     , starter_(std::move(starter))
-    , tempFolder_(std::move(tempFolder)) {}
+    , workFolders_(std::move(workRoot))
+    , runningVersion_(std::move(runningVersion)) {}
+
+QString UpdateInstaller::versionFilePath(const QString& installFolder) {
+    return installFolder + QStringLiteral("/share/cindervault/VERSION");
+}
 
 std::optional<QString> UpdateInstaller::refusal(const InstallLocation& location) const {
     if (!location.updatable()) {
@@ -48,7 +56,7 @@ std::optional<QString> UpdateInstaller::refusal(const InstallLocation& location)
 }
 
 std::optional<QString> UpdateInstaller::install(const QString& archivePath, const Target& target) const {
-    const QString mountPoint = tempFolder_ + QStringLiteral("/Cindervault-mount-") +
+    const QString mountPoint = target.workFolder + QStringLiteral("/Cindervault-mount-") +
                                QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     QDir().mkpath(mountPoint);  // a failure shows as the unpacking's own
 
@@ -66,9 +74,9 @@ std::optional<QString> UpdateInstaller::install(const QString& archivePath, cons
         return failure;
     }
 
-    const QString scriptPath = tempFolder_ + QLatin1Char('/') + scriptName;
-    const QString script =
-        updaterScriptText({target.processId, target.folder, newFolder, mountPoint, archivePath, scriptPath});
+    const QString scriptPath = target.workFolder + QLatin1Char('/') + scriptName;
+    const QString script = updaterScriptText(
+        {target.processId, target.folder, newFolder, mountPoint, archivePath, scriptPath, target.workFolder});
     if (auto failure = writeScript(scriptPath, script)) {
         detach(mountPoint);
         return failure;
@@ -93,6 +101,29 @@ std::optional<QString> UpdateInstaller::verify(const QString& newFolder, const T
         qCWarning(lcUpdate, "the update is signed by key %s, the install by %s",
                   qUtf8Printable(verdict.keyId), qUtf8Printable(installed.value_or(QStringLiteral("none"))));
         return failedVerification(QStringLiteral("it is signed by another key than the installed program."));
+    }
+    return checkVersion(newFolder);
+}
+
+// The version is taken from the sealed folder itself, never from what the manifest said: a release signed
+// with our key but older than the running program (a replayed one) is refused.
+std::optional<QString> UpdateInstaller::checkVersion(const QString& newFolder) const {
+    QFile file(versionFilePath(newFolder));
+    constexpr qint64 longestVersionLine = 256;
+    const QByteArray line =
+        file.open(QIODevice::ReadOnly) ? file.read(longestVersionLine).trimmed() : QByteArray();
+    const QString version = QString::fromUtf8(line).section(QLatin1Char(' '), 0, 0);
+    static const QRegularExpression dotted(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    if (!dotted.match(version).hasMatch()) {
+        qCWarning(lcUpdate, "the update does not say its version: \"%s\"", line.constData());
+        return failedVerification(QStringLiteral("it does not say which version it is."));
+    }
+    if (!isNewerVersion(version, runningVersion_)) {
+        qCWarning(lcUpdate, "the update holds version %s, the running program is %s", qUtf8Printable(version),
+                  qUtf8Printable(runningVersion_));
+        return failedVerification(
+            QStringLiteral("it holds version %1, which is not newer than this one (%2).")
+                .arg(version, runningVersion_));
     }
     return std::nullopt;
 }

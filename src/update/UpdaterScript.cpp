@@ -1,5 +1,9 @@
 #include "update/UpdaterScript.h"
 
+#include "update/UpdateWorkFolders.h"
+#include "util/Logging.h"
+
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -43,6 +47,16 @@ QString asideInstallPath(const QString& appPath) {
     return siblingPath(appPath, QStringLiteral(".update-old"));
 }
 
+void removeLeftoverCopies(const QString& appPath) {
+    for (const QString& copy : {stagedInstallPath(appPath), asideInstallPath(appPath)}) {
+        const QFileInfo info(copy);
+        if (UpdateWorkFolders::isLeftover(info)) {
+            qCInfo(lcUpdate, "removing %s, left by an update that did not finish", qUtf8Printable(copy));
+            QDir(copy).removeRecursively();
+        }
+    }
+}
+
 QString updaterScriptText(const UpdaterScriptValues& v) {
     const QString app = bashQuotedPath(v.appPath);
     const QString staged = bashQuotedPath(stagedInstallPath(v.appPath));
@@ -64,6 +78,7 @@ QString updaterScriptText(const UpdaterScriptValues& v) {
         QStringLiteral("rm -rf %1").arg(bashQuotedPath(v.mountPoint)),
         QStringLiteral("rm -f %1").arg(bashQuotedPath(v.imagePath)),
         QStringLiteral("rm -f %1").arg(bashQuotedPath(v.scriptPath)),
+        QStringLiteral("rm -rf %1").arg(bashQuotedPath(v.workFolder)),
         QStringLiteral("# Relaunch"),
         QStringLiteral("setsid -f %1 </dev/null >/dev/null 2>&1").arg(program),
     };

@@ -12,6 +12,7 @@ struct UpdaterScriptValues {
     QString mountPoint;    // the unpacked update, removed
     QString imagePath;     // the downloaded archive, removed
     QString scriptPath;    // the script itself, removed
+    QString workFolder;    // the update attempt's private folder, which holds the above, removed last
 };
 
 // The bash script that waits for the program to quit, puts the new install in the place of the old one,
@@ -28,5 +29,9 @@ QString bashQuotedPath(const QString& path);
 // siblings of the install, named after it.
 QString stagedInstallPath(const QString& appPath);
 QString asideInstallPath(const QString& appPath);
+
+// Removes those two when they are leftovers (see UpdateWorkFolders): what a script that was stopped left.
+// The install itself is whole either way. Deletes files: not on the main thread.
+void removeLeftoverCopies(const QString& appPath);
 
 }  // namespace cv

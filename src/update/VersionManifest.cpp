@@ -38,6 +38,20 @@ public:
         return std::nullopt;
     }
 
+    std::optional<qint64> optionalSize(const char* key) {
+        const QJsonValue value = object_.value(QLatin1StringView(key));
+        if (value.isUndefined() || value.isNull()) {
+            return std::nullopt;
+        }
+        // Doubles hold every whole number up to 2^53, far past any archive.
+        const double number = value.toDouble(-1);
+        if (!value.isDouble() || number < 1 || number > 9e15 || number != double(qint64(number))) {
+            fail(QStringLiteral("the key \"%1\" does not hold a size in bytes.").arg(QLatin1StringView(key)));
+            return std::nullopt;
+        }
+        return qint64(number);
+    }
+
     const std::optional<Failure>& failure() const { return failure_; }
 
 private:
@@ -73,6 +87,7 @@ std::variant<VersionManifest, Failure> VersionManifest::decode(const QByteArray&
     manifest.releaseDate = reader.optional("releaseDate");
     manifest.releaseNotes = reader.optional("releaseNotes");
     manifest.minimumSystemVersion = reader.optional("minimumSystemVersion");
+    manifest.size = reader.optionalSize("size");
     if (reader.failure()) {
         return *reader.failure();
     }

@@ -17,14 +17,16 @@ struct VersionManifest {
     std::optional<QString> releaseDate;
     std::optional<QString> releaseNotes;
     std::optional<QString> minimumSystemVersion;  // type-checked only: the running system is not compared
+    std::optional<qint64> size;  // the archive's size in bytes, when stated: the download may not exceed it
 
     // Why a body is not a manifest, in words a user may read after "Could not read the update information: ".
     struct DecodeFailure {
         QString description;
     };
 
-    // The manifest in `body`. A required key that is missing or not a string, or an optional key that holds
-    // anything but a string or null, makes the whole document unreadable.
+    // The manifest in `body`. A required key that is missing or not a string, an optional key that holds
+    // anything but a string or null ("size": a whole number of bytes above 0, or null), makes the whole
+    // document unreadable.
     static std::variant<VersionManifest, DecodeFailure> decode(const QByteArray& body);
 };
 

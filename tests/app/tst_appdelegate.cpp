@@ -72,9 +72,10 @@ struct Shell : SearchFixture {
 class DownloadAfterEvents final : public HttpDownload {
 public:
     DownloadAfterEvents(Shell& shell, FakeHttpDownload& download) : shell_(shell), download_(download) {}
-    std::unique_ptr<DownloadTask> start(const QUrl& url, Observer observer) override {
+    std::unique_ptr<DownloadTask> start(const QUrl& url, const QString& folder, const TransferLimits& limits,
+                                        Observer observer) override {
         eventsAtStart.append(shell_.sentEvents());
-        return download_.start(url, std::move(observer));
+        return download_.start(url, folder, limits, std::move(observer));
     }
     QList<QStringList> eventsAtStart;
 

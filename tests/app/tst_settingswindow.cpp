@@ -627,7 +627,7 @@ private Q_SLOTS:
         QVERIFY(shown(rows.installButton()) && rows.installButton()->isEnabled());
 
         rows.installButton()->click();
-        h.updates.download.deliver(h.updates.temp.filePath(QStringLiteral("delivered")), "archive");
+        h.updates.download.deliver("archive");
         QVERIFY(shown(rows.installingIndicator()) || h.updates.quits > 0);
     }
 

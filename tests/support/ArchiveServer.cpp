@@ -1,5 +1,9 @@
 #include "support/ArchiveServer.h"
 
+#include <QTimer>
+
+#include <memory>
+
 namespace cv::testing {
 
 ArchiveServer::ArchiveServer() {
@@ -32,9 +36,36 @@ QUrl ArchiveServer::url(const QString& path) const {
 
 void ArchiveServer::answer(QTcpSocket* socket) {
     ++requests_;
+    if (ending_ == Ending::Silent) {
+        return;
+    }
+    const QByteArray length =
+        ending_ == Ending::Endless ? QByteArray() : "\r\nContent-Length: " + QByteArray::number(body_.size());
     socket->write("HTTP/1.1 " + QByteArray::number(status_) + " Whatever\r\nContent-Type: " + contentType_ +
-                  "\r\nContent-Length: " + QByteArray::number(body_.size()) +
-                  "\r\nConnection: close\r\n\r\n");
+                  length + "\r\nConnection: close\r\n\r\n");
+    if (ending_ == Ending::Trickle) {
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [this, socket, sent] {
+            if (*sent < body_.size()) {
+                socket->write(body_.mid((*sent)++, 1));
+            }
+        });
+        timer->start(100);
+        return;
+    }
+    if (ending_ == Ending::Endless) {
+        // More whenever what was written has mostly gone out, so that the client sets the pace.
+        const auto more = [this, socket] {
+            while (socket->bytesToWrite() < 4 * body_.size() &&
+                   socket->state() == QAbstractSocket::ConnectedState) {
+                socket->write(body_);
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        more();
+        return;
+    }
     const qsizetype half = ending_ == Ending::Whole ? body_.size() : body_.size() / 2;
     socket->write(body_.left(half));
     if (ending_ == Ending::HoldAfterHalf) {

@@ -10,14 +10,18 @@
 namespace cv::testing {
 
 // An HTTP server on 127.0.0.1 that answers every GET with one body, whole or only its first half: then
-// either held until release() or cut off by closing the connection. Raw sockets, since a server library
-// always completes what it sends.
+// either held until release() or cut off by closing the connection; or that misbehaves as a hostile or broken
+// server does: says nothing, sends a byte now and then, or never stops sending. Raw sockets, since a server
+// library always completes what it sends.
 class ArchiveServer {
 public:
     enum class Ending {
         Whole,
         HoldAfterHalf,  // the rest follows release()
         DropAfterHalf,  // the connection closes after the first half
+        Silent,         // no answer at all, the connection kept open
+        Trickle,        // the headers, then one byte of the body every 100 ms
+        Endless,        // the headers without a length, then the (non-empty) body over and over
     };
 
     ArchiveServer();

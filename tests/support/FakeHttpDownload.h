@@ -14,12 +14,15 @@ class FakeHttpDownload final : public HttpDownload {
 public:
     struct Started {
         QUrl url;
+        QString folder;
+        TransferLimits limits;
         Observer observer;
         bool alive = true;
     };
 
-    std::unique_ptr<DownloadTask> start(const QUrl& url, Observer observer) override {
-        started_.append(std::make_shared<Started>(Started{url, std::move(observer)}));
+    std::unique_ptr<DownloadTask> start(const QUrl& url, const QString& folder, const TransferLimits& limits,
+                                        Observer observer) override {
+        started_.append(std::make_shared<Started>(Started{url, folder, limits, std::move(observer)}));
         return std::make_unique<Task>(started_.last());
     }
 
@@ -27,8 +30,9 @@ public:
     const Started& last() const { return *started_.last(); }
     void progress(double fraction) { last().observer.progress(fraction); }
     void finish(const DownloadOutcome& outcome) { last().observer.finished(outcome); }
-    // Delivers a file of the given contents, as a finished transfer would.
-    void deliver(const QString& path, const QByteArray& contents) {
+    // Delivers a file of the given contents in the download's folder, as a finished transfer would.
+    void deliver(const QByteArray& contents) {
+        const QString path = last().folder + QStringLiteral("/download-fake");
         QFile file(path);
         if (file.open(QIODevice::WriteOnly)) {
             file.write(contents);

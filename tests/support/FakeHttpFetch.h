@@ -12,13 +12,13 @@ public:
     struct Get {
         QUrl url;
         HttpHeaders headers;
-        std::chrono::milliseconds timeout;
+        TransferLimits limits;
         Answered answered;
     };
 
-    void get(const QUrl& url, const HttpHeaders& headers, std::chrono::milliseconds timeout,
+    void get(const QUrl& url, const HttpHeaders& headers, const TransferLimits& limits,
              Answered answered) override {
-        gets.append({url, headers, timeout, std::move(answered)});
+        gets.append({url, headers, limits, std::move(answered)});
     }
 
     void answer(qsizetype index, const HttpAnswer& answer) const { gets.at(index).answered(answer); }

@@ -24,17 +24,30 @@ public:
     qint64 processId() const override { return pid; }
 };
 
-// Unpacks by making the folder `madeFolder` (relative to the destination), or fails with `error`.
+// Unpacks by making the folder `madeFolder` (relative to the destination) with `versionLine` as its
+// share/cindervault/VERSION (none when empty) and the folders `alsoMade`, or fails with `error`.
 class FakeArchiveUnpacker final : public ArchiveUnpacker {
 public:
     std::optional<QString> error;
     QString madeFolder = QStringLiteral("Cindervault");
+    QByteArray versionLine = "2.0 (1)\n";
+    QStringList alsoMade;
 
     std::optional<QString> unpack(const QString&, const QString& folder) const override {
         if (error) {
             return error;
         }
-        QDir(folder).mkpath(madeFolder);
+        const QDir destination(folder);
+        destination.mkpath(madeFolder + QStringLiteral("/share/cindervault"));
+        if (!versionLine.isEmpty()) {
+            QFile version(destination.filePath(madeFolder + QStringLiteral("/share/cindervault/VERSION")));
+            if (version.open(QIODevice::WriteOnly)) {
+                version.write(versionLine);
+            }
+        }
+        for (const QString& made : alsoMade) {
+            destination.mkpath(made);
+        }
         return std::nullopt;
     }
 };

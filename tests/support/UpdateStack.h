@@ -31,9 +31,10 @@ struct UpdateStack {
         running.location = {temp.filePath(QStringLiteral("opt/Cindervault")), {}};
         updater = std::make_unique<SelfUpdater>(
             downloadThrough ? *downloadThrough : download, running,
-            std::make_shared<UpdateInstaller>(std::make_shared<FakeArchiveUnpacker>(),
-                                              std::make_shared<FakeSealVerifier>(),
-                                              std::make_shared<RecordingProcessStarter>(), temp.path()),
+            std::make_shared<UpdateInstaller>(
+                std::make_shared<FakeArchiveUnpacker>(), std::make_shared<FakeSealVerifier>(),
+                std::make_shared<RecordingProcessStarter>(), temp.filePath(QStringLiteral("updates")),
+                QStringLiteral("1.4.2")),
             [this] { ++quits; });
     }
 

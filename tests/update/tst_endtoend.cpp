@@ -1,6 +1,7 @@
 // The self-updater end to end: releases made by scripts/release with a key made for the test, served over
 // loopback HTTP. A good one replaces a real user install and starts the new program after the old one has
-// quit; bad ones never change the install.
+// quit, whatever another user put in the shared temporary folder; bad ones (forged, tampered, older, too
+// large) never change the install and leave nothing behind.
 #include "platform/linux/install/LibarchiveUnpacker.h"
 #include "platform/linux/install/MinisignSealVerifier.h"
 #include "platform/linux/install/UserInstall.h"
@@ -22,24 +23,45 @@ namespace {
 
 using State = SelfUpdater::State;
 
-// An installed version 1.0 and a release 2.0 of the stand-in program, both sealed by `key`.
+// An installed version 1.0 and a release (2.0 unless told) of the stand-in program, both sealed by `key`.
 struct Releases {
     QTemporaryDir temp;
     QString install = temp.filePath(QStringLiteral("opt/Cindervault"));
     QString release = temp.filePath(QStringLiteral("new/Cindervault"));
     QString tmp = temp.filePath(QStringLiteral("tmp"));
+    QString cache = temp.filePath(QStringLiteral("cache"));  // XDG_CACHE_HOME
+    QString workRoot = cache + QStringLiteral("/cindervault/updates");
     QString archive = temp.filePath(QStringLiteral("Cindervault-2.0-linux.tar.gz"));
 
-    bool make(const SigningKey& installKey, const SigningKey& releaseKey) {
+    bool make(const SigningKey& installKey, const SigningKey& releaseKey,
+              const QString& releaseVersion = QStringLiteral("2.0")) {
         QDir().mkpath(tmp);
         const QString program = QStringLiteral(CINDERVAULT_UPDATE_TARGET);
         return stageInstall(temp.filePath(QStringLiteral("opt")), installKey, program,
                             QStringLiteral("1.0")) &&
-               stageInstall(temp.filePath(QStringLiteral("new")), releaseKey, program, QStringLiteral("2.0"));
+               stageInstall(temp.filePath(QStringLiteral("new")), releaseKey, program, releaseVersion);
     }
     bool pack(const QStringList& extra = {}) { return packArchive(archive, release, extra); }
-    QStringList leftoversInTmp() const {
-        return QDir(tmp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QStringList leftoversIn(const QString& folder) const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    // What another user of the machine left in the shared temporary folder under the names an update once
+    // used: nothing this user may remove or replace.
+    void plantOtherUsersFiles() const {
+        for (const char* name : {"Cindervault-update.tar.gz", "cindervault-updater.sh"}) {
+            const QString path = tmp + QLatin1Char('/') + QLatin1StringView(name);
+            QDir().mkpath(path + QStringLiteral("/theirs"));
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+    }
+    QStringList otherUsersFiles() const {
+        return {QStringLiteral("Cindervault-update.tar.gz"), QStringLiteral("cindervault-updater.sh")};
+    }
+    ~Releases() {
+        for (const QString& name : otherUsersFiles()) {
+            QFile::setPermissions(tmp + QLatin1Char('/') + name,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
     }
 };
 
@@ -65,12 +87,14 @@ private Q_SLOTS:
         Releases r;
         QVERIFY(r.make(trusted_, trusted_));
         QVERIFY(r.pack());
+        r.plantOtherUsersFiles();
         ArchiveServer server;
         server.serve(contentsOf(r.archive), ArchiveServer::Ending::HoldAfterHalf);
         const QString marker = r.temp.filePath(QStringLiteral("marker"));
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), r.tmp);
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), r.cache);
         environment.insert(QStringLiteral("CV_UPDATE_MARKER"), marker);
         ObservedProgram old(
             r.install + QStringLiteral("/bin/cindervault"), environment,
@@ -93,7 +117,8 @@ private Q_SLOTS:
         QCOMPARE(QDir(r.temp.filePath(QStringLiteral("opt")))
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("Cindervault")});
-        QCOMPARE(r.leftoversInTmp(), QStringList());
+        QCOMPARE(r.leftoversIn(r.workRoot), QStringList());   // the attempt's folder went with the script
+        QCOMPARE(r.leftoversIn(r.tmp), r.otherUsersFiles());  // untouched
     }
 
     void badUpdatesLeaveTheInstallAlone_data() {
@@ -110,6 +135,19 @@ private Q_SLOTS:
                                     << unverified + "share/extra is not in its sealed file list.";
         QTest::newRow("missing file")
             << "missing file" << unverified + "share/cindervault/VERSION is missing.";
+        QTest::newRow("unlisted folder")
+            << "unlisted folder"
+            << unverified + "share/empty is a folder that its sealed file list does not name.";
+        // Genuine, sealed with our key, offered as 2.0 by the manifest: an older release all the same.
+        QTest::newRow("older release")
+            << "older release"
+            << unverified + "it holds version 0.9, which is not newer than this one (1.0).";
+        QTest::newRow("same release")
+            << "same release" << unverified + "it holds version 1.0, which is not newer than this one (1.0).";
+        QTest::newRow("larger than stated") << "larger than stated"
+                                            << "The download stopped: the server sent more than 1000 bytes.";
+        QTest::newRow("endless body") << "endless body"
+                                      << "The download stopped: the server sent more than 1000 bytes.";
         QTest::newRow("..") << "dotdot"
                             << unpacked + "Cindervault/../../escaped: path leads out of the folder";
         QTest::newRow("symlink") << "symlink" << unpacked + "Cindervault/bin/sh: links are not allowed";
@@ -126,7 +164,10 @@ private Q_SLOTS:
         QFETCH(QString, fault);
         QFETCH(QString, message);
         Releases r;
-        QVERIFY(r.make(trusted_, fault == QStringLiteral("another key") ? other_ : trusted_));
+        const QString releaseVersion = fault == QStringLiteral("older release")  ? QStringLiteral("0.9")
+                                       : fault == QStringLiteral("same release") ? QStringLiteral("1.0")
+                                                                                 : QStringLiteral("2.0");
+        QVERIFY(r.make(trusted_, fault == QStringLiteral("another key") ? other_ : trusted_, releaseVersion));
         const QString list = r.release + QStringLiteral("/SEALED-FILES");
         QStringList extra;
         if (fault == QStringLiteral("bad signature")) {
@@ -138,6 +179,8 @@ private Q_SLOTS:
             QVERIFY(program.open(QIODevice::Append) && program.write("tampered") > 0);
         } else if (fault == QStringLiteral("extra file")) {
             writeFile(r.release + QStringLiteral("/share/extra"), "unlisted");
+        } else if (fault == QStringLiteral("unlisted folder")) {
+            QVERIFY(QDir().mkpath(r.release + QStringLiteral("/share/empty")));
         } else if (fault == QStringLiteral("missing file")) {
             QVERIFY(QFile::remove(r.release + QStringLiteral("/share/cindervault/VERSION")));
         } else if (fault == QStringLiteral("dotdot")) {
@@ -158,6 +201,8 @@ private Q_SLOTS:
             server.serve(contentsOf(r.archive), ArchiveServer::Ending::DropAfterHalf);
         } else if (fault == QStringLiteral("cancel")) {
             server.serve(contentsOf(r.archive), ArchiveServer::Ending::HoldAfterHalf);
+        } else if (fault == QStringLiteral("endless body")) {
+            server.serve(contentsOf(r.archive), ArchiveServer::Ending::Endless);
         } else {
             server.serve(contentsOf(r.archive));
         }
@@ -166,12 +211,16 @@ private Q_SLOTS:
         NetworkHttpDownload download;
         UserInstall running(r.install + QStringLiteral("/bin"));
         auto starter = std::make_shared<RecordingProcessStarter>();
-        SelfUpdater updater(download, running,
-                            std::make_shared<UpdateInstaller>(
-                                std::make_shared<LibarchiveUnpacker>(),
-                                std::make_shared<MinisignSealVerifier>(trusted_.publicKey), starter, r.tmp),
-                            [] { QFAIL("a bad update asked the program to quit"); });
-        updater.downloadAndInstall(server.url(QStringLiteral("/r/Cindervault-2.0.tar.gz")));
+        SelfUpdater updater(
+            download, running,
+            std::make_shared<UpdateInstaller>(std::make_shared<LibarchiveUnpacker>(),
+                                              std::make_shared<MinisignSealVerifier>(trusted_.publicKey),
+                                              starter, r.workRoot, QStringLiteral("1.0")),
+            [] { QFAIL("a bad update asked the program to quit"); });
+        const bool sizeStated =
+            fault == QStringLiteral("larger than stated") || fault == QStringLiteral("endless body");
+        updater.downloadAndInstall(server.url(QStringLiteral("/r/Cindervault-2.0.tar.gz")),
+                                   sizeStated ? std::optional<qint64>(1000) : std::nullopt);
         if (fault == QStringLiteral("cancel")) {
             QVERIFY(QTest::qWaitFor([&] { return updater.state().progress() > 0.0; }));
             updater.cancelDownload();
@@ -184,9 +233,9 @@ private Q_SLOTS:
         }
         QCOMPARE(treeOf(r.install), installed);
         QCOMPARE(starter->starts().size(), 0);
-        const QStringList left = r.leftoversInTmp();
-        QVERIFY2(left.isEmpty() || left == QStringList{QStringLiteral("Cindervault-update.tar.gz")},
-                 qPrintable(left.join(QLatin1Char(' '))));
+        // Not the archive, not the unpacked release, not the attempt's folder: nothing stays.
+        QTRY_COMPARE(r.leftoversIn(r.workRoot), QStringList());
+        QCOMPARE(r.leftoversIn(r.tmp), QStringList());
         QVERIFY(!QFileInfo::exists(r.temp.filePath(QStringLiteral("escaped"))));
     }
 };

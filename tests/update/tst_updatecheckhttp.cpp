@@ -1,6 +1,7 @@
 #include "platform/qt/NetworkHttpFetch.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/UpdateCheckFixture.h"
+#include "update/UpdateCheckEvaluation.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -10,6 +11,8 @@ using namespace cv;
 using namespace cv::testing;
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(cv::TransferFailure)
 
 namespace {
 
@@ -55,6 +58,8 @@ private Q_SLOTS:
     void connectionDropped();
     void stalledTransferFailsAfterItsTimeout();
     void unsupportedScheme();
+    void brokenLimitsAreSaid_data();
+    void brokenLimitsAreSaid();
 };
 
 void UpdateCheckHttpTest::outcomeOfTheServersAnswer_data() {
@@ -79,6 +84,18 @@ void UpdateCheckHttpTest::outcomeOfTheServersAnswer_data() {
         << QByteArray(R"({"version": "2.0", "downloadUrl": "https://updates.example/c.tar.xz", "build": null,
                           "releaseDate": null, "releaseNotes": null, "minimumSystemVersion": null})")
         << u"newer"_s;
+    QTest::newRow("size stated")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "https://u.example/c", "size": 4096})")
+        << u"newer"_s;
+    QTest::newRow("size a string")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "https://u.example/c", "size": "4096"})")
+        << error("decode");
+    QTest::newRow("size not whole")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "https://u.example/c", "size": 40.5})")
+        << error("decode");
+    QTest::newRow("size below 1")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "https://u.example/c", "size": 0})")
+        << error("decode");
     QTest::newRow("not modified") << 304 << QByteArray() << error("invalidResponse");
     QTest::newRow("not found") << 404 << manifestOf(u"2.0"_s) << error("invalidResponse");
     QTest::newRow("server error") << 500 << QByteArray() << error("invalidResponse");
@@ -159,6 +176,33 @@ void UpdateCheckHttpTest::outcomeOfTheServersAnswer() {
     };
     QCOMPARE(checked->result()->releaseDate, optional(u"releaseDate"));
     QCOMPARE(checked->result()->releaseNotes, optional(u"releaseNotes"));
+    const QJsonValue size = manifest.value(u"size");
+    QCOMPARE(checked->result()->downloadSize,
+             size.isDouble() ? std::optional<qint64>(size.toInteger()) : std::nullopt);
+}
+
+// A transfer stopped at one of its limits says which, never "Operation canceled" as if the user had
+// cancelled.
+void UpdateCheckHttpTest::brokenLimitsAreSaid_data() {
+    QTest::addColumn<TransferFailure>("failure");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("stalled") << TransferFailure::Stalled
+                             << u"Network error: The update check stopped: nothing arrived for 10 seconds."_s;
+    QTest::newRow("too slow")
+        << TransferFailure::TimedOut
+        << u"Network error: The update check stopped: it took longer than 60 seconds."_s;
+    QTest::newRow("too large")
+        << TransferFailure::TooLarge
+        << u"Network error: The update check stopped: the server sent more than 1.05 MB."_s;
+}
+
+void UpdateCheckHttpTest::brokenLimitsAreSaid() {
+    QFETCH(TransferFailure, failure);
+    QFETCH(QString, description);
+    const UpdateCheckOutcome outcome =
+        evaluateUpdateAnswer(HttpAnswer::failed(u"Operation canceled"_s, failure), u"1.0");
+    QVERIFY(outcome.error());
+    QCOMPARE(outcome.error()->description(), description);
 }
 
 void UpdateCheckHttpTest::requestOnTheWire() {
@@ -200,9 +244,10 @@ void UpdateCheckHttpTest::stalledTransferFailsAfterItsTimeout() {
     std::optional<HttpAnswer> answer;
     QElapsedTimer elapsed;
     elapsed.start();
-    http.get(server.url(), {}, 300ms, [&](const HttpAnswer& received) { answer = received; });
+    http.get(server.url(), {}, {300ms, 10s, 1000}, [&](const HttpAnswer& received) { answer = received; });
     QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 10'000);
     QVERIFY(answer->transportError);
+    QCOMPARE(answer->failure, TransferFailure::Stalled);  // not the "Operation canceled" of a cancel
     QVERIFY(!answer->status);
     QVERIFY2(elapsed.elapsed() >= 250, qPrintable(QString::number(elapsed.elapsed())));
 }
@@ -210,7 +255,7 @@ void UpdateCheckHttpTest::stalledTransferFailsAfterItsTimeout() {
 void UpdateCheckHttpTest::unsupportedScheme() {
     NetworkHttpFetch http;
     std::optional<HttpAnswer> answer;
-    http.get(QUrl(u"gopher://127.0.0.1/latest.json"_s), {}, 1s,
+    http.get(QUrl(u"gopher://127.0.0.1/latest.json"_s), {}, manifestTransferLimits,
              [&](const HttpAnswer& received) { answer = received; });
     QVERIFY(!answer);  // never from inside get()
     QTRY_VERIFY(answer.has_value());

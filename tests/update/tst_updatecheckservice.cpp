@@ -246,7 +246,7 @@ void UpdateCheckServiceTest::request() {
         QCOMPARE(h.http.gets.size(), 1);
         QCOMPARE(h.http.gets.first().url, manifestUrl);
         QCOMPARE(h.http.gets.first().headers, (HttpHeaders{{"User-Agent", userAgent}}));
-        QCOMPARE(h.http.gets.first().timeout, 10s);
+        QCOMPARE(h.http.gets.first().limits.stall, 10s);
         h.http.answerLast(HttpAnswer::response(200, manifestOf(u"0.0.1"_s)));
     });
     QVERIFY(outcome && outcome->result());

@@ -30,10 +30,11 @@ struct ScriptFixture {
     ScriptFixture() : parent(temp.filePath(QStringLiteral("my \"odd\" $HOME `id` \\ dir"))) {
         values.processId = finishedProcessId();
         values.appPath = parent + QStringLiteral("/Cindervault");
-        values.mountPoint = temp.filePath(QStringLiteral("Cindervault-mount-1"));
+        values.workFolder = temp.filePath(QStringLiteral("attempt-1"));
+        values.mountPoint = values.workFolder + QStringLiteral("/Cindervault-mount-1");
         values.imageAppPath = values.mountPoint + QStringLiteral("/Cindervault");
-        values.imagePath = temp.filePath(QStringLiteral("Cindervault-update.tar.gz"));
-        values.scriptPath = temp.filePath(QStringLiteral("cindervault-updater.sh"));
+        values.imagePath = values.workFolder + QStringLiteral("/Cindervault-update.tar.gz");
+        values.scriptPath = values.workFolder + QStringLiteral("/cindervault-updater.sh");
         marker = temp.filePath(QStringLiteral("marker"));
         makeInstall(values.appPath, "old");
         makeInstall(values.imageAppPath, "new");
@@ -87,7 +88,8 @@ private Q_SLOTS:
                                          QStringLiteral("/tmp/Cindervault-mount-X/Cindervault"),
                                          QStringLiteral("/tmp/Cindervault-mount-X"),
                                          QStringLiteral("/tmp/Cindervault-update.tar.gz"),
-                                         QStringLiteral("/tmp/cindervault-updater.sh")};
+                                         QStringLiteral("/tmp/cindervault-updater.sh"),
+                                         QStringLiteral("/tmp/w")};
         const QString text = updaterScriptText(values);
         QVERIFY(!text.endsWith(QLatin1Char('\n')));
         const QStringList expected = {
@@ -113,6 +115,7 @@ private Q_SLOTS:
             QStringLiteral("rm -rf \"/tmp/Cindervault-mount-X\""),
             QStringLiteral("rm -f \"/tmp/Cindervault-update.tar.gz\""),
             QStringLiteral("rm -f \"/tmp/cindervault-updater.sh\""),
+            QStringLiteral("rm -rf \"/tmp/w\""),
             QStringLiteral("# Relaunch"),
             QStringLiteral(
                 "setsid -f \"/home/u/.local/opt/Cindervault/bin/cindervault\" </dev/null >/dev/null "
@@ -155,6 +158,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.values.mountPoint));
         QVERIFY(!QFileInfo::exists(f.values.imagePath));
         QVERIFY(!QFileInfo::exists(f.values.scriptPath));
+        QVERIFY(!QFileInfo::exists(f.values.workFolder));
     }
 
     // Stopped after any line, the script leaves a working install (old or new), and the next update over

@@ -1,8 +1,8 @@
 #include "platform/qt/NetworkHttpDownload.h"
 
+#include "platform/qt/TransferWatch.h"
 #include "util/Logging.h"
 
-#include <QDir>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -14,8 +14,6 @@ namespace cv {
 
 namespace {
 
-constexpr int transferTimeoutMSecs = 30'000;
-
 // Whether the server answered with a page of its own (a 404, a 500): it is delivered like any body, since the
 // status is not looked at; the next step finds that the page is no archive.
 bool answeredWithPage(const QNetworkReply* reply) {
@@ -26,18 +24,21 @@ bool answeredWithPage(const QNetworkReply* reply) {
     return statusError && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
 }
 
-// One transfer: the reply's body goes to a temporary file that is handed over when the transfer ends, or
-// removed when the task goes first.
+// One transfer: the reply's body goes to a new file of the folder, handed over when the transfer ends, or
+// removed when the task goes first. A body that cannot be written stops the transfer.
 class NetworkDownloadTask final : public DownloadTask {
 public:
-    NetworkDownloadTask(QNetworkReply* reply, HttpDownload::Observer observer)
-        : reply_(reply), observer_(std::move(observer)) {
-        file_.setFileTemplate(QDir::tempPath() + QStringLiteral("/cindervault-download-XXXXXX"));
+    NetworkDownloadTask(QNetworkReply* reply, const QString& folder, const TransferLimits& limits,
+                        HttpDownload::Observer observer)
+        : reply_(reply), watch_(new TransferWatch(reply, limits)), observer_(std::move(observer)) {
+        file_.setFileTemplate(folder + QStringLiteral("/download-XXXXXX"));
         if (!file_.open()) {
-            qCWarning(lcUpdate, "cannot make a file for the download: %s",
-                      qUtf8Printable(file_.errorString()));
+            writeError_ = file_.errorString();
+            qCWarning(lcUpdate, "cannot make a file for the download in %s: %s", qUtf8Printable(folder),
+                      qUtf8Printable(writeError_));
         }
-        QObject::connect(reply_, &QNetworkReply::readyRead, reply_, [this] { writeArrived(); });
+        QObject::connect(watch_, &TransferWatch::bodyArrived, reply_,
+                         [this](const QByteArray& bytes) { write(bytes); });
         QObject::connect(reply_, &QNetworkReply::finished, reply_, [this] { finish(); });
     }
 
@@ -52,64 +53,72 @@ public:
 private:
     // Progress is told from what arrived, not from the reply's progress signal, which Qt holds back when
     // it comes sooner than 0.1 s after the last one.
-    void writeArrived() {
-        const QByteArray bytes = reply_->readAll();
-        if (bytes.isEmpty()) {
+    void write(const QByteArray& bytes) {
+        if (!writeError_.isEmpty()) {
             return;
         }
-        received_ += bytes.size();
-        if (file_.isOpen() && file_.write(bytes) != bytes.size()) {
-            qCWarning(lcUpdate, "cannot save the download: %s", qUtf8Printable(file_.errorString()));
-            file_.close();
+        if (file_.write(bytes) != bytes.size()) {
+            writeError_ = file_.errorString();
+            qCWarning(lcUpdate, "cannot save the download: %s", qUtf8Printable(writeError_));
+            reply_->abort();
+            return;
         }
         const qint64 total = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (total > 0 && observer_.progress) {
-            observer_.progress(std::min(1.0, double(received_) / double(total)));
+            observer_.progress(std::min(1.0, double(watch_->received()) / double(total)));
         }
     }
 
-    void finish() {
-        writeArrived();
-        DownloadOutcome outcome;
-        if (reply_->error() == QNetworkReply::OperationCanceledError) {
-            outcome.kind = DownloadOutcome::Kind::Cancelled;
-        } else if (reply_->error() != QNetworkReply::NoError && !answeredWithPage(reply_)) {
-            outcome.kind = DownloadOutcome::Kind::Failed;
-            outcome.error = reply_->errorString();
-        } else {
-            outcome.kind = DownloadOutcome::Kind::Delivered;
-            if (file_.isOpen() && file_.flush()) {
-                file_.setAutoRemove(false);
-                outcome.file = file_.fileName();
-                file_.close();
-            }
+    DownloadOutcome outcome() {
+        if (const auto failure = watch_->failure()) {
+            return {DownloadOutcome::Kind::Failed, {}, reply_->errorString(), *failure};
         }
+        if (!writeError_.isEmpty()) {
+            return {
+                DownloadOutcome::Kind::Failed, {}, QStringLiteral("Failed to save download: ") + writeError_};
+        }
+        if (reply_->error() == QNetworkReply::OperationCanceledError) {
+            return {DownloadOutcome::Kind::Cancelled, {}, {}};
+        }
+        if (reply_->error() != QNetworkReply::NoError && !answeredWithPage(reply_)) {
+            return {DownloadOutcome::Kind::Failed, {}, reply_->errorString()};
+        }
+        if (!file_.flush()) {
+            return {DownloadOutcome::Kind::Failed,
+                    {},
+                    QStringLiteral("Failed to save download: ") + file_.errorString()};
+        }
+        file_.setAutoRemove(false);
+        file_.close();
+        return {DownloadOutcome::Kind::Delivered, file_.fileName(), {}};
+    }
+
+    void finish() {
+        const DownloadOutcome result = outcome();
         reply_->disconnect();
         reply_->deleteLater();
         reply_ = nullptr;
         // Last: the observer may destroy this task.
         const auto finished = observer_.finished;
         if (finished) {
-            finished(outcome);
+            finished(result);
         }
     }
 
     QNetworkReply* reply_;
+    TransferWatch* watch_;  // the reply's child
     HttpDownload::Observer observer_;
     QTemporaryFile file_;
-    qint64 received_ = 0;
+    QString writeError_;
 };
 
 }  // namespace
 
-NetworkHttpDownload::NetworkHttpDownload() {
-    manager_.setTransferTimeout(transferTimeoutMSecs);
-}
-
-std::unique_ptr<DownloadTask> NetworkHttpDownload::start(const QUrl& url, Observer observer) {
+std::unique_ptr<DownloadTask> NetworkHttpDownload::start(const QUrl& url, const QString& folder,
+                                                         const TransferLimits& limits, Observer observer) {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    return std::make_unique<NetworkDownloadTask>(manager_.get(request), std::move(observer));
+    return std::make_unique<NetworkDownloadTask>(manager_.get(request), folder, limits, std::move(observer));
 }
 
 }  // namespace cv

@@ -6,12 +6,12 @@
 
 namespace cv {
 
-// Downloads over QNetworkAccessManager into a file of the temporary folder, written as the body arrives.
-// A transfer that stalls for 30 s fails. Main thread.
+// Downloads over QNetworkAccessManager into a file of the given folder, written as the body arrives. Main
+// thread.
 class NetworkHttpDownload final : public HttpDownload {
 public:
-    NetworkHttpDownload();
-    std::unique_ptr<DownloadTask> start(const QUrl& url, Observer observer) override;
+    std::unique_ptr<DownloadTask> start(const QUrl& url, const QString& folder, const TransferLimits& limits,
+                                        Observer observer) override;
 
 private:
     QNetworkAccessManager manager_;

@@ -1,9 +1,12 @@
 #include "platform/qt/NetworkHttpFetch.h"
 
+#include "platform/qt/TransferWatch.h"
 #include "util/Logging.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
+
+#include <memory>
 
 namespace cv {
 
@@ -21,16 +24,19 @@ bool errorIsHttpStatus(QNetworkReply::NetworkError error) {
            ((content || server) && error != QNetworkReply::ContentReSendError);
 }
 
-HttpAnswer answerOf(QNetworkReply& reply) {
+HttpAnswer answerOf(QNetworkReply& reply, const TransferWatch& watch, QByteArray body) {
+    if (const auto failure = watch.failure()) {
+        return HttpAnswer::failed(reply.errorString(), *failure);
+    }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && errorIsHttpStatus(reply.error())) {
-        return HttpAnswer::response(status.toInt(), reply.readAll());
+        return HttpAnswer::response(status.toInt(), std::move(body));
     }
     if (reply.error() != QNetworkReply::NoError) {
         return HttpAnswer::failed(reply.errorString());
     }
     // Finished without an error but not over HTTP (another scheme): an answer without a status.
-    return {std::nullopt, std::nullopt, reply.readAll(), true};
+    return {std::nullopt, std::nullopt, std::move(body), true};
 }
 
 }  // namespace
@@ -40,26 +46,30 @@ NetworkHttpFetch::NetworkHttpFetch() {
     Q_ASSERT(manager_.cache() == nullptr);
 }
 
-void NetworkHttpFetch::get(const QUrl& url, const HttpHeaders& headers, std::chrono::milliseconds timeout,
+void NetworkHttpFetch::get(const QUrl& url, const HttpHeaders& headers, const TransferLimits& limits,
                            Answered answered) {
     QNetworkRequest request(url);
     // The manager has no cache, so every GET goes to the network and nothing is kept. AlwaysNetwork is not
     // asked for: it would add Cache-Control and Pragma headers to the request, which carries ours only.
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(int(timeout.count()));
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
     // The reply reports from the event loop, never from inside get(): QNetworkAccessManager starts every
     // transfer, a malformed URL's too, asynchronously.
     QNetworkReply* reply = manager_.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, answered = std::move(answered)] {
-        const HttpAnswer answer = answerOf(*reply);
-        qCDebug(lcUpdate, "GET %s: %s", qUtf8Printable(reply->url().toDisplayString()),
-                answer.transportError ? qUtf8Printable(*answer.transportError)
-                                      : qUtf8Printable(QString::number(answer.status.value_or(0))));
-        answered(answer);
-    });
+    auto* watch = new TransferWatch(reply, limits);
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(watch, &TransferWatch::bodyArrived, reply,
+                     [body](const QByteArray& bytes) { body->append(bytes); });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [reply, watch, body, answered = std::move(answered)] {
+            const HttpAnswer answer = answerOf(*reply, *watch, std::move(*body));
+            qCDebug(lcUpdate, "GET %s: %s", qUtf8Printable(reply->url().toDisplayString()),
+                    answer.transportError ? qUtf8Printable(*answer.transportError)
+                                          : qUtf8Printable(QString::number(answer.status.value_or(0))));
+            answered(answer);
+        });
 }
 
 }  // namespace cv

@@ -44,6 +44,9 @@ std::optional<SealedFileList> SealedFileList::parse(const QByteArray& text) {
             return std::nullopt;
         }
         list.hashes_.insert(path, QByteArray::fromHex(match.captured(1).toLatin1()));
+        for (qsizetype slash = path.lastIndexOf(u'/'); slash > 0; slash = path.lastIndexOf(u'/', slash - 1)) {
+            list.folders_.insert(path.left(slash));
+        }
     }
     return list;
 }
@@ -59,7 +62,15 @@ std::optional<QString> SealedFileList::mismatchIn(const QString& folder, const Q
         if (info.isSymLink() || !(info.isFile() || info.isDir())) {
             return QStringLiteral("%1 is neither a file nor a folder.").arg(path);
         }
-        if (info.isDir() || unlisted.contains(path)) {
+        if (info.isDir()) {
+            // Only the folders that lead to listed files: an empty or unlisted folder is no part of a
+            // release.
+            if (!folders_.contains(path)) {
+                return QStringLiteral("%1 is a folder that its sealed file list does not name.").arg(path);
+            }
+            continue;
+        }
+        if (unlisted.contains(path)) {
             continue;
         }
         const auto listed = hashes_.constFind(path);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,11 +18,13 @@ public:
     static std::optional<SealedFileList> parse(const QByteArray& text);
 
     // What differs between the list and the files of `folder` (but `unlisted`, the seal's own files): a file
-    // missing, changed, not listed, or anything but a file or folder; nothing when they agree.
+    // missing, changed, not listed, a folder that leads to no listed file, or anything but a file or folder;
+    // nothing when they agree.
     std::optional<QString> mismatchIn(const QString& folder, const QStringList& unlisted) const;
 
 private:
     QHash<QString, QByteArray> hashes_;  // relative path -> raw SHA-256
+    QSet<QString> folders_;              // every folder on the way to a listed file
 };
 
 }  // namespace cv

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace cv {
 
@@ -35,6 +36,11 @@ InstallLocation UserInstall::locate() const {
 
 qint64 UserInstall::processId() const {
     return QCoreApplication::applicationPid();
+}
+
+QString updateWorkRoot() {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/cindervault/updates");
 }
 
 }  // namespace cv

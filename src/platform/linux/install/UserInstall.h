@@ -19,4 +19,9 @@ private:
     QString programFolder_;
 };
 
+// Where update attempts keep their private folders: "cindervault/updates" in the user's cache folder (not the
+// shared temporary folder, where another user could take the names first; not the runtime folder, which is
+// memory). Empty without a home.
+QString updateWorkRoot();
+
 }  // namespace cv
