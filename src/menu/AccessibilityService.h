@@ -37,9 +37,6 @@ public:
     };
 
     static constexpr double cacheTTL = 2.0;  // seconds
-    // A menu tree deeper than this (counted in elements, menus included) is not followed further: no real
-    // menu comes near it, and a hostile or broken application must not exhaust the stack.
-    static constexpr int maximumWalkDepth = 64;
 
     AccessibilityService(Accessibility& accessibility, Workspace& workspace, const Clock& clock)
         : AccessibilityService(accessibility, workspace, clock, Options{}) {}
@@ -54,8 +51,6 @@ public:
     Accessibility& accessibility() const { return accessibility_; }
 
 private:
-    class Walk;
-
     Accessibility& accessibility_;
     Workspace& workspace_;
     const Clock& clock_;
