@@ -22,10 +22,14 @@ struct MenuItem {
     QString appName;
     std::optional<QString> appBundleID;
     ElementRef axElement;
+    QStringList formerAppBundleIDs = {};  // see RunningApplication::formerBundleIdentifiers
 
-    // The usage-history keys of this item.
+    // The usage-history keys of this item: its path's, its application's, and those its application had
+    // before (a count stored under one of these is its application's until the application's own key has
+    // counts).
     QString pathKey() const;
     QString applicationKey() const;
+    QStringList formerApplicationKeys() const { return formerAppBundleIDs; }
 
     friend bool operator==(const MenuItem& a, const MenuItem& b) {
         return a.title == b.title && a.menuPath == b.menuPath && a.appName == b.appName;

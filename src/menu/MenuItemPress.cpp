@@ -29,7 +29,7 @@ bool recordPress(const MenuItem& item, PressOutcome outcome, RunCounter& usage) 
     if (outcome != PressOutcome::Pressed) {
         return false;
     }
-    usage.recordUsage(item.applicationKey(), item.pathKey());
+    usage.recordUsage(item.applicationKey(), item.pathKey(), item.formerApplicationKeys());
     return true;
 }
 

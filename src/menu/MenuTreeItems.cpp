@@ -9,7 +9,8 @@ public:
     Flattening(const RunningApplication& app, const MenuTreeItems::Options& options)
         : options_(options)
         , appName_(app.localizedName.value_or(QStringLiteral("Unknown")))
-        , appBundleID_(app.bundleIdentifier) {}
+        , appBundleID_(app.bundleIdentifier)
+        , formerBundleIDs_(app.formerBundleIdentifiers) {}
 
     MenuTreeItems run(const MenuTree& tree) {
         int titledEntries = 0;
@@ -81,9 +82,10 @@ private:
                     ++found;
                     // An item that may hold a submenu nobody read is not listed: it may run nothing.
                     if (node.contents == MenuNode::Contents::Known) {
-                        items_.append(MenuItem{
-                            QUuid::createUuid(), node.title, path + QStringList{node.title}, shortcutOf(node),
-                            holderEnabled && node.enabled, appName_, appBundleID_, node.handle});
+                        items_.append(MenuItem{QUuid::createUuid(), node.title,
+                                               path + QStringList{node.title}, shortcutOf(node),
+                                               holderEnabled && node.enabled, appName_, appBundleID_,
+                                               node.handle, formerBundleIDs_});
                     }
                     break;
             }
@@ -114,6 +116,7 @@ private:
     const MenuTreeItems::Options& options_;
     const QString appName_;
     const std::optional<QString> appBundleID_;
+    const QStringList formerBundleIDs_;
     QList<MenuItem> items_;
     int emptyMenus_ = 0;
 };

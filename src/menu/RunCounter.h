@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace cv {
 
@@ -9,7 +10,9 @@ namespace cv {
 class RunCounter {
 public:
     virtual ~RunCounter() = default;
-    virtual void recordUsage(const QString& appKey, const QString& pathKey) = 0;
+    // `formerAppKeys`: the keys the application went by before; counts stored under one of them carry over.
+    virtual void recordUsage(const QString& appKey, const QString& pathKey,
+                             const QStringList& formerAppKeys) = 0;
 };
 
 }  // namespace cv

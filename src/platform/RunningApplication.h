@@ -2,6 +2,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -14,6 +15,9 @@ struct RunningApplication {
     pid_t processIdentifier = 0;
     std::optional<QString> localizedName;
     std::optional<QString> bundleIdentifier;
+    // What earlier versions identified the application by, where that differs: its usage counts may be
+    // stored under these.
+    QStringList formerBundleIdentifiers = {};
 
     friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };

@@ -28,7 +28,8 @@ PreparedMenu::PreparedMenu(QList<MenuItem> items)
 
 std::vector<int> PreparedMenu::usageCounts(const UsageTracker::Counts& usage) const {
     std::vector<int> counts(size_t(items_.size()), 0);
-    const auto app = usage.constFind(applicationKey_);
+    const auto app = usage.constFind(UsageTracker::keyWithCounts(
+        usage, applicationKey_, items_.isEmpty() ? QStringList() : items_.first().formerApplicationKeys()));
     if (app == usage.cend()) {
         return counts;
     }

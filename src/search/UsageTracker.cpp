@@ -76,11 +76,28 @@ int UsageTracker::count(const QString& appKey, const QString& pathKey) const {
     return app == usageData_.cend() ? 0 : app->value(pathKey, 0);
 }
 
-void UsageTracker::recordUsage(const QString& appKey, const QString& pathKey) {
+QString UsageTracker::keyWithCounts(const Counts& counts, const QString& appKey,
+                                    const QStringList& formerAppKeys) {
+    if (counts.contains(appKey)) {
+        return appKey;
+    }
+    for (const QString& former : formerAppKeys) {
+        if (former != appKey && counts.contains(former)) {
+            return former;
+        }
+    }
+    return appKey;
+}
+
+void UsageTracker::recordUsage(const QString& appKey, const QString& pathKey,
+                               const QStringList& formerAppKeys) {
     // The store's change signal brings the new counts in. Counted on what the store holds at the moment of
     // writing, which may include runs counted by another process since this one last looked.
-    preferences_.updateObject(key, [appKey, pathKey](const QVariant& stored) {
+    preferences_.updateObject(key, [appKey, pathKey, formerAppKeys](const QVariant& stored) {
         Counts counts = countsOf(stored);
+        if (const QString former = keyWithCounts(counts, appKey, formerAppKeys); former != appKey) {
+            counts.insert(appKey, counts.take(former));
+        }
         int& runs = counts[appKey][pathKey];
         if (runs < std::numeric_limits<int>::max()) {
             ++runs;

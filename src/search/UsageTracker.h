@@ -23,8 +23,16 @@ public:
     UsageTracker(const UsageTracker&) = delete;
     UsageTracker& operator=(const UsageTracker&) = delete;
 
-    void recordUsage(const QString& appKey, const QString& pathKey) override;
+    // A first run under `appKey` takes over the counts of the first former key that has any.
+    void recordUsage(const QString& appKey, const QString& pathKey,
+                     const QStringList& formerAppKeys) override;
+    void recordUsage(const QString& appKey, const QString& pathKey) { recordUsage(appKey, pathKey, {}); }
     void resetUsage();
+
+    // The key whose counts are the application's: `appKey` when it has counts, else the first former key that
+    // has, else `appKey`.
+    static QString keyWithCounts(const Counts& counts, const QString& appKey,
+                                 const QStringList& formerAppKeys);
 
     const Counts& usageData() const { return usageData_; }
     int count(const QString& appKey, const QString& pathKey) const;

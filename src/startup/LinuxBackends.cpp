@@ -1,5 +1,6 @@
 #include "startup/LinuxBackends.h"
 
+#include "platform/linux/system/ApplicationIdentity.h"
 #include "platform/linux/system/ProcessNames.h"
 
 namespace cv {
@@ -11,7 +12,8 @@ QList<cli::ApplicationCandidate> LinuxBackends::readableApplications(cli::CliSer
     for (const auto& registered : accessibility.registeredApplications(names)) {
         cli::ApplicationCandidate candidate{
             x11Workspace.applicationWithProcess(registered.pid, X11Workspace::Naming::WindowsOnly)
-                .value_or(RunningApplication{registered.pid, {}, {}}),
+                .value_or(RunningApplication{
+                    registered.pid, {}, applicationIdentifierOf(registered.pid, std::nullopt, std::nullopt)}),
             processNames(registered.pid)};
         // The window class names the application when nothing else does; it is matched either way.
         if (candidate.app.localizedName) {
@@ -35,7 +37,7 @@ RunningApplication LinuxBackends::namedApplication(pid_t pid) {
         const QStringList processes = processNames(pid);
         name = processes.isEmpty() ? std::nullopt : std::optional(processes.first());
     }
-    return RunningApplication{pid, name, std::nullopt};
+    return RunningApplication{pid, name, applicationIdentifierOf(pid, std::nullopt, std::nullopt)};
 }
 
 QString LinuxBackends::unavailableReason() {

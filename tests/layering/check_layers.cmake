@@ -22,7 +22,7 @@ set(allowed_cli ${core})
 set(allowed_platform/qt platform util)
 set(allowed_platform/linux/system platform util)
 set(allowed_platform/linux/xdg platform util)
-set(allowed_platform/linux/atspi platform util)
+set(allowed_platform/linux/atspi platform/linux/system platform util)
 set(allowed_platform/linux/x11 platform/linux/system platform util)
 set(allowed_platform/linux/install platform util)
 set(checked util platform settings menu search hotkey telemetry update ui panel app cli crashreport platform/qt

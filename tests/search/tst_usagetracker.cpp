@@ -1,5 +1,7 @@
+#include "search/Ranking.h"
 #include "search/UsageTracker.h"
 #include "support/MemoryPreferenceStore.h"
+#include "support/MenuItems.h"
 
 #include <QTest>
 
@@ -58,6 +60,30 @@ private Q_SLOTS:
         tracker.recordUsage("org.new", "Edit → Undo");
         QCOMPARE(store.value("menuItemUsage"),
                  QVariant(QVariantMap{{"org.new", QVariantMap{{"Edit → Undo", qint64(1)}}}}));
+    }
+
+    // An application now known by a better key (its desktop entry instead of its window class) keeps the
+    // counts stored under the key it had: they lift its items, and its next run moves them to the new key.
+    void countsUnderAFormerKeyCarryOver() {
+        MemoryPreferenceStore store;
+        store.setValue("menuItemUsage", QVariantMap{{"Mousepad", QVariantMap{{"File → Save", qint64(3)}}},
+                                                    {"org.other", QVariantMap{{"File → Save", qint64(9)}}}});
+        Preferences preferences(store);
+        UsageTracker tracker(preferences);
+        MenuItem save = makeItem("File → Save", "org.xfce.mousepad");
+        save.formerAppBundleIDs = {QStringLiteral("Mousepad")};
+        MenuItem open = makeItem("File → Open", "org.xfce.mousepad");
+        open.formerAppBundleIDs = save.formerAppBundleIDs;
+        const PreparedMenu menu({open, save});
+        QCOMPARE(menu.rank("", tracker.usageData()).first().item->pathKey(), QStringLiteral("File → Save"));
+
+        tracker.recordUsage(save.applicationKey(), save.pathKey(), save.formerApplicationKeys());
+        QCOMPARE(store.value("menuItemUsage"),
+                 QVariant(QVariantMap{{"org.xfce.mousepad", QVariantMap{{"File → Save", qint64(4)}}},
+                                      {"org.other", QVariantMap{{"File → Save", qint64(9)}}}}));
+        // Once the new key has counts, a former key's are not looked at.
+        QCOMPARE(UsageTracker::keyWithCounts(tracker.usageData(), "org.xfce.mousepad", {"org.other"}),
+                 QStringLiteral("org.xfce.mousepad"));
     }
 
     void countsFollowTheStoreAndBuildOnWhatItHolds() {

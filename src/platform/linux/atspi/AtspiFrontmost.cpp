@@ -2,6 +2,7 @@
 
 #include "platform/linux/atspi/AtspiMessages.h"
 #include "platform/linux/atspi/CallPipeline.h"
+#include "platform/linux/system/ApplicationIdentity.h"
 
 #include "util/BlockingCall.h"
 #include "util/Logging.h"
@@ -147,8 +148,12 @@ std::optional<RunningApplication> describeApplication(QDBusConnection& bus, cons
     const std::optional<QString> sessionBusId =
         toolkit.compare(QLatin1String("GTK"), Qt::CaseInsensitive) == 0 ? sessionBusNameOf(pid)
                                                                         : std::nullopt;
-    return RunningApplication{pid, name.isEmpty() ? std::nullopt : std::optional(name),
-                              applicationIdentifierGuess(sessionBusId, toolkit, name)};
+    // Earlier versions went by the guess alone: counts may be stored under it.
+    const std::optional<QString> former = applicationIdentifierGuess(sessionBusId, toolkit, name);
+    const std::optional<QString> identifier =
+        applicationIdentifierOf(pid, sessionBusId, applicationIdentifierGuess(std::nullopt, toolkit, name));
+    return RunningApplication{pid, name.isEmpty() ? std::nullopt : std::optional(name), identifier,
+                              former && former != identifier ? QStringList{*former} : QStringList()};
 }
 
 std::optional<QString> applicationIdentifierGuess(const std::optional<QString>& sessionBusId,

@@ -17,8 +17,8 @@ namespace cv::atspi {
 std::optional<ObjectRef> activeWindow(QDBusConnection& bus);
 
 // The application on the bus under `service`: its process from the bus daemon, its name as it registered,
-// its identifier as the X11 session would give it (see applicationIdentifierGuess). None when the bus
-// daemon knows no process for it (gone).
+// its identifier as applicationIdentifierOf gives it (the guess below standing for the window class). None
+// when the bus daemon knows no process for it (gone).
 std::optional<RunningApplication> describeApplication(QDBusConnection& bus, const QString& service);
 
 // The identifier an X11 session reads from a window: the GTK application id where the application owns

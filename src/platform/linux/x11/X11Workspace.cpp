@@ -1,5 +1,6 @@
 #include "platform/linux/x11/X11Workspace.h"
 
+#include "platform/linux/system/ApplicationIdentity.h"
 #include "platform/linux/system/ApplicationNames.h"
 #include "platform/linux/x11/X11FrontmostWatch.h"
 #include "platform/linux/x11/X11Properties.h"
@@ -72,8 +73,13 @@ RunningApplication X11Workspace::applicationOf(const X11ClientWindow& client, Na
         client.processIdentifier == ::getpid() || naming == Naming::WindowsOnly
             ? std::nullopt
             : names_->nameOf(client.processIdentifier);
-    return RunningApplication{client.processIdentifier, name ? name : client.wmClass,
-                              applicationIdentifier(client.gtkApplicationId, client.wmClass)};
+    // Earlier versions knew the application by its GTK id, else its window class: counts may be stored so.
+    const std::optional<QString> former = applicationIdentifier(client.gtkApplicationId, client.wmClass);
+    const std::optional<QString> identifier =
+        applicationIdentifierOf(client.processIdentifier,
+                                applicationIdentifier(client.gtkApplicationId, std::nullopt), client.wmClass);
+    return RunningApplication{client.processIdentifier, name ? name : client.wmClass, identifier,
+                              former && former != identifier ? QStringList{*former} : QStringList()};
 }
 
 void X11Workspace::activate(const RunningApplication& app) {

@@ -16,9 +16,10 @@ class ApplicationNames;
 
 // The workspace of an X11 session, over a connection of its own. The frontmost application is the owner
 // (_NET_WM_PID) of the window manager's active window, or of the input focus when no window manager runs;
-// it is identified by _GTK_APPLICATION_ID, else the WM_CLASS class, and named as the hook below names it,
-// else by the WM_CLASS class. Without a reachable display, or once the server is gone, every query answers
-// none and activate does nothing. Construct and destroy on the main thread; its events are handled there.
+// it is identified as applicationIdentifierOf says (_GTK_APPLICATION_ID, the desktop entry, the WM_CLASS
+// class, the program), and named as the hook below names it, else by the WM_CLASS class. Without a reachable
+// display, or once the server is gone, every query answers none and activate does nothing. Construct and
+// destroy on the main thread; its events are handled there.
 class X11Workspace : public Workspace {
 public:
     using NameForPid = std::function<std::optional<QString>(pid_t)>;
