@@ -1,5 +1,6 @@
 #include "platform/linux/xdg/JsonPreferenceStore.h"
 #include "platform/linux/xdg/PreferenceFile.h"
+#include "support/FileBytes.h"
 #include "support/FileModesApply.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
@@ -30,7 +32,9 @@
 #include <unistd.h>
 
 using namespace cv;
+using cv::testing::contents;
 using cv::testing::FileModesApply;
+using cv::testing::overwrite;
 
 namespace {
 
@@ -67,18 +71,6 @@ QString typed(const QVariant& value) {
         default:
             return QStringLiteral("unsupported:") + QString::fromLatin1(value.typeName());
     }
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void overwrite(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 void expectAsideWarning() {
@@ -166,6 +158,8 @@ private Q_SLOTS:
     void corruptFileIsSetAsideAndReplaced();
     void wrongEntryIsAbsentAndKeptInTheFile_data();
     void wrongEntryIsAbsentAndKeptInTheFile();
+    void newerFormatIsReadAndLeftInPlace_data();
+    void newerFormatIsReadAndLeftInPlace();
     void folderInPlaceOfTheFileIsSetAside();
     void eachCorruptStartKeepsItsOwnAsideFile();
     void fifoOrHugeFileIsSetAsideUnread_data();
@@ -182,6 +176,8 @@ private Q_SLOTS:
     void killedWritersLeaveNothingBehind_data();
     void killedWritersLeaveNothingBehind();
     void busyLockDelaysTheSaveWithoutWaiting();
+    void flushWaitsForTheLock_data();
+    void flushWaitsForTheLock();
 
 private:
     QString folder() const { return home_->path() + QStringLiteral("/cindervault"); }
@@ -355,7 +351,7 @@ void JsonPreferenceStoreTest::corruptFileIsSetAsideAndReplaced_data() {
     QTest::newRow("truncated JSON") << good.left(good.size() / 2);
     QTest::newRow("array document") << QByteArray(R"([1, 2, 3])");
     QTest::newRow("no format") << QByteArray(R"({"values": {}})");
-    QTest::newRow("newer format") << QByteArray(R"({"format": 2, "values": {}})");
+    QTest::newRow("format below the first") << QByteArray(R"({"format": 0, "values": {}})");
     QTest::newRow("values not an object") << QByteArray(R"({"format": 1, "values": []})");
 }
 
@@ -371,6 +367,12 @@ void JsonPreferenceStoreTest::corruptFileIsSetAsideAndReplaced() {
     const QStringList aside = asideFiles();
     QCOMPARE(aside.size(), 1);
     QCOMPARE(contents(folder() + u'/' + aside.first()), bytes);
+    // Its owner hears of it once, with where the file went.
+    const QStringList notices = store.takeNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY2(notices.first().endsWith(aside.first() + QStringLiteral(" and defaults are used")),
+             qPrintable(notices.first()));
+    QVERIFY(store.takeNotices().isEmpty());
 
     store.setValue(key, true);
     const JsonPreferenceStore reopened;
@@ -411,6 +413,45 @@ void JsonPreferenceStoreTest::wrongEntryIsAbsentAndKeptInTheFile() {
 
     store.setValue(key, QStringLiteral("now readable"));
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("string:\"now readable\""));
+}
+
+// A downgrade keeps the user's settings: a later version's file is read for what this version knows, and
+// neither set aside nor written; changes last for the session.
+void JsonPreferenceStoreTest::newerFormatIsReadAndLeftInPlace_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("entries of known and unknown shapes")
+        << QByteArray(R"({"format": 2, "since": "2.0", "values": {"key": {"type": "bool", "value": true}, )"
+                      R"("later": {"type": "colour", "value": "red"}}})")
+        << QStringLiteral("bool:true");
+    QTest::newRow("values laid out otherwise")
+        << QByteArray(R"({"format": 3, "values": [{"key": true}]})") << QStringLiteral("absent");
+}
+
+void JsonPreferenceStoreTest::newerFormatIsReadAndLeftInPlace() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    overwrite(file(), bytes);
+
+    {
+        expectOnlyWarning(
+            "preferences\\.json belongs to a newer version of cindervault \\(format \\d\\), so "
+            "this one does not write it; changes are kept for this session only$");
+        JsonPreferenceStore store;
+        QCOMPARE(typed(store.value(key)), expected);
+
+        store.setValue(key, integer(5));
+        store.updateValue(QStringLiteral("count"), plusOne);
+        QCOMPARE(typed(store.value(key)), QStringLiteral("integer:5"));
+        QCOMPARE(typed(store.value(QStringLiteral("count"))), QStringLiteral("integer:1"));
+        QCOMPARE(store.unsavedChanges(), 2);
+        QVERIFY(store.unsavedReason().value_or(QString()).contains(QStringLiteral("newer version")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("2 preference changes were not saved")));
+    }
+    QCOMPARE(contents(file()), bytes);
+    QVERIFY(asideFiles().isEmpty());
 }
 
 void JsonPreferenceStoreTest::folderInPlaceOfTheFileIsSetAside() {
@@ -522,6 +563,16 @@ void JsonPreferenceStoreTest::readOnlyFolderWarnsOnceAndKeepsValues() {
     QCOMPARE(typed(store.value(QStringLiteral("count"))), QStringLiteral("integer:1"));
     QCOMPARE(store.unsavedChanges(), 2);
     QCOMPARE(contents(file()), before);
+
+    // Waiting would not help: a flush ends at once, saying why.
+    QSignalSpy ended(&store, &JsonPreferenceStore::flushEnded);
+    QElapsedTimer timer;
+    timer.start();
+    store.flush(std::chrono::seconds(10));
+    QVERIFY(ended.wait());
+    QVERIFY(timer.elapsed() < 1000);
+    QVERIFY(
+        store.unsavedReason().value_or(QString()).endsWith(QStringLiteral("cindervault is not writable")));
 
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QStringLiteral("2 preference changes were not saved")));
@@ -678,6 +729,55 @@ void JsonPreferenceStoreTest::busyLockDelaysTheSaveWithoutWaiting() {
     otherWriter.unlock();
     QTRY_COMPARE(store.unsavedChanges(), 0);
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:2"));
+}
+
+// What a flush does against another writer's hold on the lock (its owner, a process about to end, waits for
+// it): it saves once the lock is free, or ends once its time is up and says who held the lock.
+void JsonPreferenceStoreTest::flushWaitsForTheLock_data() {
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("a writer that lets go after a moment") << QStringLiteral("moment") << true;
+    QTest::newRow("a writer killed before it filled the lock") << QStringLiteral("unfilled") << true;
+    QTest::newRow("a writer that holds it past the flush") << QStringLiteral("throughout") << false;
+}
+
+void JsonPreferenceStoreTest::flushWaitsForTheLock() {
+    QFETCH(QString, holder);
+    QFETCH(bool, saved);
+    JsonPreferenceStore store;
+    store.setValue(key, integer(1));
+    QLockFile otherWriter(file() + QStringLiteral(".lock"));
+    if (holder == QLatin1String("unfilled")) {
+        overwrite(otherWriter.fileName(), {});
+    } else {
+        QVERIFY(otherWriter.tryLock(0));
+    }
+    store.setValue(key, integer(2));
+    QCOMPARE(store.unsavedChanges(), 1);
+
+    if (holder == QLatin1String("moment")) {
+        QTimer::singleShot(200, [&otherWriter] { otherWriter.unlock(); });
+    }
+    // Shorter than the stale time after which QLockFile itself frees a lock file that names nobody.
+    const std::chrono::milliseconds within(holder == QLatin1String("throughout") ? 300 : 1500);
+    QSignalSpy ended(&store, &JsonPreferenceStore::flushEnded);
+    store.flush(within);
+    QVERIFY(ended.wait());
+    QCOMPARE(ended.size(), 1);
+
+    if (saved) {
+        QCOMPARE(store.unsavedChanges(), 0);
+        QVERIFY(!store.unsavedReason());
+        QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:2"));
+        return;
+    }
+    QCOMPARE(store.unsavedChanges(), 1);
+    QCOMPARE(store.unsavedReason().value_or(QString()),
+             QStringLiteral("the preferences file %1 stayed locked by another process (pid %2) for 0.3 s")
+                 .arg(file())
+                 .arg(QCoreApplication::applicationPid()));
+    otherWriter.unlock();
+    QTRY_COMPARE(store.unsavedChanges(), 0);  // saved later all the same, for a store that lives on
 }
 
 int main(int argc, char** argv) {

@@ -4,18 +4,16 @@
 #include "platform/linux/xdg/AsideFile.h"
 #include "platform/linux/xdg/FileWatch.h"
 #include "platform/linux/xdg/LeftoverSaveFiles.h"
+#include "platform/linux/xdg/PreferenceLock.h"
 #include "util/Logging.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <chrono>
-#include <thread>
+#include <utility>
 
 namespace cv {
 
@@ -24,29 +22,11 @@ namespace {
 // Every writer holds the lock only while it reads, replaces and syncs one small file (about a millisecond
 // here, see the store's tests). The store lives on the main thread, where a wait on another process must stay
 // short, so it tries for a few milliseconds at most: too short to need BlockingCall's gate. Should the lock
-// still be busy, the change stays in memory and is saved from the event loop a moment later.
+// still be busy, the change stays in memory and is saved from the event loop a moment later, or, during a
+// flush, every few milliseconds until the flush's end.
 constexpr std::chrono::milliseconds lockWait{4};
-constexpr std::chrono::microseconds lockPoll{200};
 constexpr std::chrono::milliseconds retryDelay{50};
-// A lock this old belongs to a writer that hangs. QLockFile takes over the lock of a writer that no longer
-// runs (killed, crashed) at once, whatever its age.
-constexpr int staleLockMs = 2000;
-
-bool lockBriefly(QLockFile& lock) {
-    lock.setStaleLockTime(staleLockMs);
-    const QDeadlineTimer deadline(lockWait);
-    while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
-            return false;
-        }
-        std::this_thread::sleep_for(lockPoll);
-    }
-    return true;
-}
-
-QString lockPath(const QString& path) {
-    return path + QStringLiteral(".lock");
-}
+constexpr std::chrono::milliseconds flushRetryDelay{10};
 
 // The value as it would read back from the file, or none when the file cannot hold it.
 std::optional<QVariant> storable(const QVariant& value) {
@@ -79,15 +59,12 @@ JsonPreferenceStore::JsonPreferenceStore() : JsonPreferenceStore(defaultPath()) 
 JsonPreferenceStore::JsonPreferenceStore(const QString& path) : path_(path) {
     retry_.setSingleShot(true);
     retry_.setInterval(retryDelay);
-    connect(&retry_, &QTimer::timeout, this, [this] {
-        save();
-        show();
-    });
+    connect(&retry_, &QTimer::timeout, this, &JsonPreferenceStore::saveAndShow);
     if (path_.isEmpty()) {
         return;
     }
-    QLockFile lock(lockPath(path_));
-    const bool locked = QFileInfo(QFileInfo(path_).absolutePath()).isDir() && lockBriefly(lock);
+    PreferenceLock lock(path_);
+    const bool locked = QFileInfo(QFileInfo(path_).absolutePath()).isDir() && lock.tryLock(lockWait);
     if (locked) {
         removeLeftoverSaveFiles(path_);
     }
@@ -146,10 +123,45 @@ void JsonPreferenceStore::updateValue(const QString& key, const Change& change) 
     apply({key, change});
 }
 
+std::optional<QString> JsonPreferenceStore::unsavedReason() const {
+    if (pending_.isEmpty()) {
+        return std::nullopt;
+    }
+    return problem_.isEmpty() ? QStringLiteral("they were not saved yet") : problem_;
+}
+
+void JsonPreferenceStore::flush(std::chrono::milliseconds within) {
+    flushing_ = FlushWait{QDeadlineTimer(within), within};
+    saveAndShow();
+    if (flushing_) {
+        qCInfo(lcPreferences, "%lld preference changes wait for the lock of %s; trying for up to %g s",
+               qlonglong(pending_.size()), qUtf8Printable(path_), double(within.count()) / 1000);
+    }
+}
+
+QStringList JsonPreferenceStore::takeNotices() {
+    return std::exchange(notices_, {});
+}
+
 void JsonPreferenceStore::apply(const PendingChange& change) {
     pending_.append(change);
-    save();
+    saveAndShow();
+}
+
+void JsonPreferenceStore::saveAndShow() {
+    const bool waiting = save();
     show();
+    if (!flushing_ || (waiting && !flushing_->until.hasExpired())) {
+        return;
+    }
+    if (waiting) {
+        const std::optional<qint64> holder = PreferenceLock(path_).holder();
+        problem_ = QStringLiteral("the preferences file %1 stayed locked by another process%2 for %3 s")
+                       .arg(path_, holder ? QStringLiteral(" (pid %1)").arg(*holder) : QString())
+                       .arg(double(flushing_->within.count()) / 1000);
+    }
+    flushing_.reset();
+    QMetaObject::invokeMethod(this, &JsonPreferenceStore::flushEnded, Qt::QueuedConnection);
 }
 
 void JsonPreferenceStore::readFile(bool mayRepair) {
@@ -168,12 +180,22 @@ void JsonPreferenceStore::readFile(bool mayRepair) {
             seen_ = read.stamp;
             replaceable_ = true;
             return;
+        case PreferenceFileRead::Outcome::Newer:
+            // A downgrade keeps the user's settings: what this version understands is used, and the file
+            // stays as the later version wrote it.
+            disk_ = std::move(read.document);
+            seen_ = read.stamp;
+            replaceable_ = false;
+            keepInMemory(QStringLiteral("the preferences file %1 belongs to a newer version of cindervault "
+                                        "(format %2), so this one does not write it")
+                             .arg(path_)
+                             .arg(disk_.format));
+            return;
         case PreferenceFileRead::Outcome::Denied:
             // The user's file, not a broken one: never set aside nor replaced. The values last seen stay.
             replaceable_ = false;
-            warnOnce(QStringLiteral("Preferences file %1 may not be read (%2); changes are kept for this "
-                                    "session only")
-                         .arg(path_, read.error));
+            keepInMemory(
+                QStringLiteral("the preferences file %1 may not be read (%2)").arg(path_, read.error));
             return;
         case PreferenceFileRead::Outcome::Malformed:
             if (mayRepair) {
@@ -186,56 +208,54 @@ void JsonPreferenceStore::readFile(bool mayRepair) {
 void JsonPreferenceStore::setAside(const QString& reason) {
     const std::optional<QString> aside = moveAside(path_, QDateTime::currentDateTimeUtc());
     if (aside) {
-        qCWarning(lcPreferences, "Unreadable preferences file (%s) moved to %s; starting from defaults",
-                  qUtf8Printable(reason), qUtf8Printable(*aside));
+        const QString notice =
+            QStringLiteral(
+                "the preferences file %1 could not be read (%2); it was moved to %3 and defaults "
+                "are used")
+                .arg(path_, reason, *aside);
+        qCWarning(lcPreferences).noquote() << notice;
+        notices_.append(notice);
         disk_ = {};
         seen_.reset();
         replaceable_ = true;
         return;
     }
     replaceable_ = false;
-    warnOnce(
-        QStringLiteral("Unreadable preferences file %1 (%2) could not be moved aside; changes are kept for "
-                       "this session only")
-            .arg(path_, reason));
+    keepInMemory(QStringLiteral("the unreadable preferences file %1 (%2) could not be moved aside")
+                     .arg(path_, reason));
 }
 
-void JsonPreferenceStore::save() {
+bool JsonPreferenceStore::save() {
     if (pending_.isEmpty()) {
-        return;
+        return false;
     }
     if (path_.isEmpty()) {
-        warnOnce(QStringLiteral("No configuration folder; preferences are kept for this session only"));
-        return;
+        keepInMemory(QStringLiteral("no configuration folder is known"));
+        return false;
     }
     const QString folder = QFileInfo(path_).absolutePath();
     if (!QDir().mkpath(folder)) {
-        warnOnce(
-            QStringLiteral("Preferences folder %1 cannot be created; changes are kept for this session only")
-                .arg(folder));
-        return;
+        keepInMemory(QStringLiteral("the preferences folder %1 cannot be created").arg(folder));
+        return false;
     }
-    QLockFile lock(lockPath(path_));
-    if (!lockBriefly(lock)) {
+    PreferenceLock lock(path_);
+    if (!lock.tryLock(lockWait)) {
         if (lock.error() == QLockFile::LockFailedError) {
             qCDebug(lcPreferences, "preferences file busy; saving again shortly");
-            retry_.start();
-        } else {
-            warnOnce(
-                QStringLiteral("Preferences folder %1 is not writable; changes are kept for this session "
-                               "only")
-                    .arg(folder));
+            problem_ = QStringLiteral("the preferences file %1 is locked by another process").arg(path_);
+            retry_.start(flushing_ ? flushRetryDelay : retryDelay);
+            return true;
         }
-        return;
+        keepInMemory(QStringLiteral("the preferences folder %1 is not writable").arg(folder));
+        return false;
     }
     removeLeftoverSaveFiles(path_);
     readFile(true);
-    if (!replaceable_) {
-        return;
-    }
-    if (writeFile()) {
+    if (replaceable_ && writeFile()) {
+        problem_.clear();
         lastWarning_.clear();
     }
+    return false;
 }
 
 bool JsonPreferenceStore::writeFile() {
@@ -250,7 +270,8 @@ bool JsonPreferenceStore::writeFile() {
     }
     // QSaveFile writes a temporary file beside the target and renames it over the target on commit, so a
     // crash leaves either the old file or the new one (and perhaps the temporary file, which the next writer
-    // removes). Without commit() the temporary file is removed.
+    // removes). Without commit() the temporary file is removed. It writes through a symbolic link to its
+    // target.
     QSaveFile file(path_);
     bool written = file.open(QIODevice::WriteOnly);
     if (written) {
@@ -258,10 +279,12 @@ bool JsonPreferenceStore::writeFile() {
         written = file.write(bytes) == bytes.size() && file.commit();
     }
     if (!written) {
-        warnOnce(
-            QStringLiteral("Preferences file %1 cannot be written (%2); changes are kept for this session "
-                           "only")
-                .arg(path_, file.errorString()));
+        const QFileInfo link(path_);
+        keepInMemory(QStringLiteral("the preferences file %1%2 cannot be written (%3)")
+                         .arg(path_,
+                              link.isSymLink() ? QStringLiteral(", a link to %1,").arg(link.symLinkTarget())
+                                               : QString(),
+                              file.errorString()));
         return false;
     }
     disk_ = std::move(next);
@@ -291,6 +314,11 @@ QStringList JsonPreferenceStore::show() {
         Q_EMIT changed(keys);
     }
     return keys;
+}
+
+void JsonPreferenceStore::keepInMemory(const QString& problem) {
+    problem_ = problem;
+    warnOnce(problem + QStringLiteral("; changes are kept for this session only"));
 }
 
 void JsonPreferenceStore::warnOnce(const QString& message) {

@@ -3,10 +3,12 @@
 #include "platform/PreferenceStore.h"
 #include "platform/linux/xdg/PreferenceFile.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QTimer>
 #include <QVariantMap>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,7 +22,8 @@ class FileWatch;
 // replaces the file atomically, private to the user (mode 0600). A change that cannot be saved yet (the lock
 // is busy, the folder is read-only, the file may not be read) stays in memory, applied over what the file
 // holds, and is saved by a later write. A file that is not a preference file is renamed aside (never
-// deleted); one that may not be read is left alone. Main thread only.
+// deleted); one that may not be read is left alone, and so is a later version's file, which is read but never
+// written. Main thread only: it waits for the lock a few milliseconds at a time, never longer.
 class JsonPreferenceStore : public PreferenceStore {
     Q_OBJECT
 
@@ -45,6 +48,22 @@ public:
 
     // How many changes are held in memory, not yet in the file.
     qsizetype unsavedChanges() const { return pending_.size(); }
+    // Why the changes held in memory are not in the file, as a clause ("the preferences folder … is not
+    // writable"); none when every change is saved.
+    std::optional<QString> unsavedReason() const;
+
+    // For a process about to end: saves what is held in memory, trying again every few milliseconds while the
+    // lock is busy, for at most `within`; emits flushEnded() from the event loop once every change is saved
+    // or cannot be (see unsavedReason()). The event loop runs meanwhile: the thread never waits long.
+    void flush(std::chrono::milliseconds within);
+
+    // What its owner should tell a user who sees no log, each once, oldest first: a file set aside as
+    // unreadable, where it went and that the defaults are used ("the preferences file … could not be read
+    // (…); it was moved to … and defaults are used").
+    QStringList takeNotices();
+
+Q_SIGNALS:
+    void flushEnded();
 
 private:
     struct PendingChange {
@@ -57,13 +76,18 @@ private:
     // preference file is set aside only when `mayRepair` (with the lock held).
     void readFile(bool mayRepair);
     void setAside(const QString& reason);
-    // Saves the pending changes under the lock; what cannot be saved stays pending.
-    void save();
+    // Saves the pending changes under the lock; what cannot be saved stays pending. True when the lock was
+    // busy, so that a save is scheduled.
+    bool save();
+    // save() and show(), and the end of a flush once the save is settled.
+    void saveAndShow();
     bool writeFile();
     QVariantMap appliedChanges(QVariantMap values) const;
     // Makes values_ what the file and the pending changes say, and signals (and answers) the keys that
     // changed.
     QStringList show();
+    // What keeps the changes in memory: remembered for unsavedReason(), warned of once.
+    void keepInMemory(const QString& problem);
     // A warning once per problem, not once per write; a successful save starts over.
     void warnOnce(const QString& message);
 
@@ -73,8 +97,15 @@ private:
     bool replaceable_ = true;        // off while the file may not be read, nor set aside: keep off it
     QList<PendingChange> pending_;   // changes not yet in the file, in order
     QVariantMap values_;             // disk_ with pending_ applied: what the program sees
+    QString problem_;                // why pending_ is not in the file
     QString lastWarning_;
+    QStringList notices_;
     QTimer retry_;
+    struct FlushWait {
+        QDeadlineTimer until;
+        std::chrono::milliseconds within;
+    };
+    std::optional<FlushWait> flushing_;
     std::unique_ptr<FileWatch> watch_;
 };
 

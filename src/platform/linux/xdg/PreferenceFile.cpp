@@ -68,7 +68,8 @@ PreferenceFileRead readPreferenceFile(const QString& path) {
         read.error = QStringLiteral("not a preference document");
         return read;
     }
-    read.outcome = PreferenceFileRead::Outcome::Read;
+    read.outcome = document->format > preferenceFormat ? PreferenceFileRead::Outcome::Newer
+                                                       : PreferenceFileRead::Outcome::Read;
     read.document = std::move(*document);
     return read;
 }

@@ -28,12 +28,13 @@ struct PreferenceFileRead {
     enum class Outcome {
         Missing,    // no file: no values
         Read,       // document holds what the file holds
+        Newer,      // a later version's file: document holds what of it this version reads; never replace it
         Denied,     // the file is there but may not be read: it is the user's, not ours to replace
         Malformed,  // not a preference file (not JSON, another format, a folder...)
     };
     Outcome outcome = Outcome::Missing;
     PreferenceDocument document;
-    std::optional<FileStamp> stamp;  // of the version read (Read, Malformed)
+    std::optional<FileStamp> stamp;  // of the version read (Read, Newer, Malformed)
     QString error;                   // why, for Denied and Malformed
 };
 

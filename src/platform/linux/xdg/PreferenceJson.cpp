@@ -12,8 +12,6 @@ namespace cv {
 
 namespace {
 
-constexpr qint64 formatVersion = 1;
-
 inline constexpr QLatin1StringView formatMember{"format"};
 inline constexpr QLatin1StringView valuesMember{"values"};
 inline constexpr QLatin1StringView typeMember{"type"};
@@ -178,7 +176,7 @@ QByteArray encodePreferenceDocument(const PreferenceDocument& document) {
     for (auto it = document.values.cbegin(); it != document.values.cend(); ++it) {
         entries.insert(it.key(), encodePreferenceValue(it.value()));
     }
-    const QJsonObject root{{formatMember, formatVersion}, {valuesMember, entries}};
+    const QJsonObject root{{formatMember, preferenceFormat}, {valuesMember, entries}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -187,12 +185,14 @@ std::optional<PreferenceDocument> decodePreferenceDocument(const QByteArray& byt
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &error);
     const QJsonObject root = parsed.object();
     const QJsonValue values = root.value(valuesMember);
-    if (error.error != QJsonParseError::NoError || root.value(formatMember).toInteger(-1) != formatVersion ||
-        !values.isObject()) {
+    const qint64 format = root.value(formatMember).toInteger(-1);
+    if (error.error != QJsonParseError::NoError || format < preferenceFormat ||
+        (format == preferenceFormat && !values.isObject())) {
         return std::nullopt;
     }
     PreferenceDocument document;
-    const QJsonObject entries = values.toObject();
+    document.format = format;
+    const QJsonObject entries = values.toObject();  // none when a later format keeps its values otherwise
     for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
         const QVariant value = decodePreferenceValue(it.value());
         if (value.isValid()) {
