@@ -133,7 +133,10 @@ int run(const Options& options, CliServices& services, const RunningApplication&
     }
     // The same press as the panel's: enabled read again now, pressed, and counted when it went through.
     const PressOutcome outcome = pressMenuItemElement(*found, services.accessibility);
-    services.onMain([&] { recordPress(*found, outcome, services.usage); });
+    bool counted = false;
+    services.onMain([&] { counted = recordPress(*found, outcome, services.usage); });
+    // This process ends soon: the count is in the file before the run says it succeeded.
+    const std::optional<QString> unsaved = counted ? services.savePreferences() : std::nullopt;
     // The application may still be running the item in a window it opened: this process ends only once the
     // press is done with it.
     if (services.accessibility.pressesOutstanding()) {
@@ -144,6 +147,11 @@ int run(const Options& options, CliServices& services, const RunningApplication&
     }
     switch (outcome) {
         case PressOutcome::Pressed:
+            if (unsaved) {
+                err << QStringLiteral("cindervault: the count of \"%1\" could not be saved: %2\n")
+                           .arg(found->pathKey(), *unsaved);
+                return ExitCode::countNotSaved;
+            }
             return ExitCode::success;
         case PressOutcome::Disabled:
             err << QStringLiteral("cindervault: \"%1\" is disabled; it was not run\n").arg(found->pathKey());

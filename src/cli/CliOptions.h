@@ -18,6 +18,7 @@ enum ExitCode : int {
     notAnswering = 4,       // the application does not answer (stopped, or busy in a modal dialog)
     noMenus = 5,            // no menu bar, or menus that are filled only once the user opens them
     noResident = 6,         // toggle: no resident program runs in this session, or it did not answer
+    countNotSaved = 7,      // run: the item ran, but its count could not be saved in the preferences
     usageError = 64,
 };
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace cv::cli {
 
@@ -38,6 +39,9 @@ struct CliServices {
     // Why the accessibility interface cannot be used, when isProcessTrusted() says it cannot.
     std::function<QString()> unavailableReason;
     std::function<void(const std::function<void()>&)> onMain;
+    // Saves the preference changes made so far before the process ends, giving a process that holds the file
+    // a few seconds; why they could not be saved, or none once they are.
+    std::function<std::optional<QString>()> savePreferences;
 };
 
 }  // namespace cv::cli

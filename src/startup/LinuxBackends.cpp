@@ -3,7 +3,16 @@
 #include "platform/linux/system/ApplicationIdentity.h"
 #include "platform/linux/system/ProcessNames.h"
 
+#include <QEventLoop>
+
 namespace cv {
+
+namespace {
+
+// Far longer than any writer holds the lock; a lock left by a writer that is gone is free well before.
+constexpr std::chrono::seconds preferenceFlushWait{5};
+
+}  // namespace
 
 QList<cli::ApplicationCandidate> LinuxBackends::readableApplications(cli::CliServices::Naming naming) {
     const auto names = naming == cli::CliServices::Naming::AskEach ? AtspiAccessibility::Names::Read
@@ -51,6 +60,14 @@ QString LinuxBackends::unavailableReason() {
             break;
     }
     return QStringLiteral("the accessibility bus is not usable");
+}
+
+std::optional<QString> LinuxBackends::savePreferences() {
+    QEventLoop loop;
+    QObject::connect(&store, &JsonPreferenceStore::flushEnded, &loop, &QEventLoop::quit);
+    store.flush(preferenceFlushWait);
+    loop.exec();
+    return store.unsavedReason();
 }
 
 bool LinuxBackends::inWaylandSession() {

@@ -51,6 +51,10 @@ struct LinuxBackends {
     RunningApplication namedApplication(pid_t pid);
     // Why the accessibility bus cannot be used. Blocks: not on the main thread.
     QString unavailableReason();
+    // Before the process ends (the command line, the resident once it quits): saves the preference changes
+    // made so far, giving a process that holds the file a few seconds while the event loop runs; why they
+    // could not be saved, or none once they are. Main thread.
+    std::optional<QString> savePreferences();
     // Whether the program runs in a Wayland session (WAYLAND_DISPLAY is set).
     static bool inWaylandSession();
 };

@@ -100,6 +100,10 @@ int runResidentProgram(int argc, char* argv[]) {
     });
 
     const int code = QApplication::exec();
+    if (const std::optional<QString> unsaved = backends.savePreferences()) {
+        qCWarning(lcPreferences, "preference changes not saved before quitting: %s",
+                  qUtf8Printable(*unsaved));
+    }
     crash.finishSending(std::chrono::seconds(2));  // the flush's wait, now that no window needs the thread
     backgroundPool().waitForDone();
     return code;

@@ -104,31 +104,45 @@ int main(int argc, char* argv[]) {
     }
 
     LinuxBackends backends;
+    int code = cli::ExitCode::success;
     if (options.command == cli::Command::Doctor) {
         const QString toggle = toggleCommandLine();
-        return runOffMainThread(application, [&out, &backends, &toggle] {
+        code = runOffMainThread(application, [&out, &backends, &toggle] {
             const int code =
                 Doctor::run(out, backends.accessibility, DesktopSession::fromEnvironment(), toggle);
             out.flush();
             return code;
         });
-    }
-    cli::CliServices services{
-        backends.accessibility,
-        backends.workspace,
-        backends.menus,
-        backends.usage,
-        [&backends](cli::CliServices::Naming naming) { return backends.readableApplications(naming); },
-        [&backends](pid_t pid) { return backends.namedApplication(pid); },
-        [&backends] { return backends.unavailableReason(); },
-        [&application](const std::function<void()>& work) {
+    } else {
+        const auto onMain = [&application](const std::function<void()>& work) {
             QMetaObject::invokeMethod(&application, work, Qt::BlockingQueuedConnection);
-        },
-    };
-    return runOffMainThread(application, [&] {
-        const int code = cli::runCommand(options, services, out, err);
-        out.flush();
-        err.flush();
-        return code;
-    });
+        };
+        cli::CliServices services{
+            backends.accessibility,
+            backends.workspace,
+            backends.menus,
+            backends.usage,
+            [&backends](cli::CliServices::Naming naming) { return backends.readableApplications(naming); },
+            [&backends](pid_t pid) { return backends.namedApplication(pid); },
+            [&backends] { return backends.unavailableReason(); },
+            onMain,
+            [&backends, onMain] {
+                std::optional<QString> unsaved;
+                onMain([&] { unsaved = backends.savePreferences(); });
+                return unsaved;
+            },
+        };
+        code = runOffMainThread(application, [&] {
+            const int code = cli::runCommand(options, services, out, err);
+            out.flush();
+            err.flush();
+            return code;
+        });
+    }
+    // The log is off here: what became of the user's file is said in lines of the command's own.
+    for (const QString& notice : backends.store.takeNotices()) {
+        err << "cindervault: " << notice << '\n';
+    }
+    err.flush();
+    return code;
 }

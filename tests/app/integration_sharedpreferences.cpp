@@ -1,17 +1,21 @@
 // The command line and the resident program on one preferences file, in the headless session: runs counted
 // by `cindervault run` while the resident is running are kept by the resident, which follows the file and
-// counts a run from its panel on top of them.
+// counts a run from its panel on top of them; a run it could not save yet is saved before it quits.
 #include "platform/linux/xdg/JsonPreferenceStore.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/Preferences.h"
 #include "support/LaunchedApplication.h"
 #include "support/ObservedProgram.h"
 #include "support/ShellOutput.h"
+#include "support/StoredRuns.h"
 
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace cv;
 using namespace cv::testing;
@@ -29,50 +33,72 @@ int markerLines(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? int(file.readAll().count('\n')) : 0;
 }
 
-// The runs of the item stored in the preferences file, whichever application key the fixture has.
 qint64 storedRuns() {
-    JsonPreferenceStore store;
-    const QVariantMap usage =
-        Preferences(store).readDictionary(PreferenceKeys::menuItemUsage).value_or(QVariantMap());
-    for (const QVariant& paths : usage) {
-        if (paths.toMap().contains(item)) {
-            return paths.toMap().value(item).toLongLong();
-        }
-    }
-    return 0;
+    return cv::testing::storedRuns(item);
 }
 
 }  // namespace
 
 class SharedPreferencesIntegrationTest : public QObject {
     Q_OBJECT
+private:
+    QTemporaryDir scratch_;
+    QString marker_;
+    std::unique_ptr<LaunchedApplication> fixture_;
+
+    // The resident, with its preference store's log; launched, with the fixture in front.
+    std::unique_ptr<ObservedProgram> startResident() {
+        activateWindowOf(fixture_->pid());
+        if (!LaunchedApplication::waitFor(
+                [&] { return activeWindowPid() == QString::number(fixture_->pid()); })) {
+            return nullptr;
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("cindervault.preferences.debug=true"));
+        auto resident = std::make_unique<ObservedProgram>(QStringLiteral(CINDERVAULT_CLI_PATH), environment);
+        // Launched: the gesture is watched from now on.
+        if (!resident->waitToSay(QStringLiteral("cindervault.app: ready"))) {
+            return nullptr;
+        }
+        return resident;
+    }
+
+    // Runs the item from the resident's panel; true once the fixture ran it.
+    bool runFromThePanel(const ObservedProgram& resident) {
+        const int before = markerLines(marker_);
+        shell(QStringLiteral("xdotool key --delay 100 Control_L Control_L"));
+        if (!LaunchedApplication::waitFor([&] { return !visibleWindowsOf(resident.pid()).isEmpty(); }) ||
+            !LaunchedApplication::waitFor(
+                [&] { return activeWindowPid() == QString::number(resident.pid()); })) {
+            return false;
+        }
+        shell(QStringLiteral("xdotool type --delay 60 'write marker'"));
+        shell(QStringLiteral("xdotool key Return"));
+        return LaunchedApplication::waitFor([&] { return markerLines(marker_) == before + 1; });
+    }
+
 private Q_SLOTS:
-    void runsOfTheCommandLineAndThePanelAddUp() {
+    void initTestCase() {
         {
             // Not the first launch, so no onboarding window takes the front.
             JsonPreferenceStore store;
             Preferences(store).writeBool(PreferenceKeys::hasLaunchedBefore, true);
         }
-        QTemporaryDir scratch;
-        const QString marker = scratch.filePath(QStringLiteral("marker"));
+        marker_ = scratch_.filePath(QStringLiteral("marker"));
         QProcessEnvironment fixtureEnvironment = QProcessEnvironment::systemEnvironment();
-        fixtureEnvironment.insert(QStringLiteral("CINDERVAULT_FIXTURE_MARKER"), marker);
-        LaunchedApplication fixture(QStringLiteral(CINDERVAULT_FIXTURE_PATH), {}, fixtureEnvironment);
-        QVERIFY(LaunchedApplication::waitFor([&] { return fixture.process().canReadLine(); }));
-        QCOMPARE(fixture.process().readLine().trimmed(), QByteArray("ready"));
-        shell(QStringLiteral(
-                  "xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
-                  .arg(fixture.pid()));
-        QVERIFY(LaunchedApplication::waitFor(
-            [&] { return activeWindowPid() == QString::number(fixture.pid()); }));
+        fixtureEnvironment.insert(QStringLiteral("CINDERVAULT_FIXTURE_MARKER"), marker_);
+        fixture_ = std::make_unique<LaunchedApplication>(QStringLiteral(CINDERVAULT_FIXTURE_PATH),
+                                                         QStringList{}, fixtureEnvironment);
+        QVERIFY(LaunchedApplication::waitFor([&] { return fixture_->process().canReadLine(); }));
+        QCOMPARE(fixture_->process().readLine().trimmed(), QByteArray("ready"));
+    }
+    void cleanupTestCase() { fixture_.reset(); }
 
-        QProcessEnvironment residentEnvironment = QProcessEnvironment::systemEnvironment();
-        residentEnvironment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                                   QStringLiteral("cindervault.preferences.debug=true"));
-        ObservedProgram resident(QStringLiteral(CINDERVAULT_CLI_PATH), residentEnvironment);
-        // Launched: the gesture is watched from now on.
-        QVERIFY(resident.waitToSay(QStringLiteral("cindervault.app: ready")));
-        QVERIFY(visibleWindowsOf(resident.pid()).isEmpty());
+    void runsOfTheCommandLineAndThePanelAddUp() {
+        const std::unique_ptr<ObservedProgram> resident = startResident();
+        QVERIFY(resident);
+        QVERIFY(visibleWindowsOf(resident->pid()).isEmpty());
 
         for (int run = 1; run <= 3; ++run) {
             QProcess commandLine;
@@ -83,25 +109,39 @@ private Q_SLOTS:
             QVERIFY(commandLine.waitForFinished(20000));
             QCOMPARE(commandLine.exitCode(), 0);
             // The command line hands the press over and ends; the fixture runs the item right after.
-            QVERIFY(LaunchedApplication::waitFor([&] { return markerLines(marker) == run; }));
+            QVERIFY(LaunchedApplication::waitFor([&] { return markerLines(marker_) == run; }));
         }
         QCOMPARE(storedRuns(), 3);
 
         // The resident has seen the counts change, and has not written its own old ones over them.
-        QVERIFY(resident.waitToSay(QStringLiteral("menuItemUsage")));
-        QVERIFY(resident.isRunning());
+        QVERIFY(resident->waitToSay(QStringLiteral("menuItemUsage")));
+        QVERIFY(resident->isRunning());
         QCOMPARE(storedRuns(), 3);
 
         // A run from the panel counts on top of the three.
-        shell(QStringLiteral("xdotool key --delay 100 Control_L Control_L"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return !visibleWindowsOf(resident.pid()).isEmpty(); }));
-        QVERIFY(LaunchedApplication::waitFor(
-            [&] { return activeWindowPid() == QString::number(resident.pid()); }));
-        shell(QStringLiteral("xdotool type --delay 60 'write marker'"));
-        shell(QStringLiteral("xdotool key Return"));
-        QVERIFY(LaunchedApplication::waitFor([&] { return markerLines(marker) == 4; }));
+        QVERIFY(runFromThePanel(*resident));
         QVERIFY(LaunchedApplication::waitFor([] { return storedRuns() == 4; }));
-        QVERIFY(resident.isRunning());
+        QVERIFY(resident->isRunning());
+    }
+
+    // A run from the panel while another writer holds the file is saved when the resident quits, once the
+    // writer lets go.
+    void panelRunWaitingForTheLockIsSavedAtQuit() {
+        const qint64 before = storedRuns();
+        const std::unique_ptr<ObservedProgram> resident = startResident();
+        QVERIFY(resident);
+        QLockFile otherWriter(JsonPreferenceStore::defaultPath() + QStringLiteral(".lock"));
+        QVERIFY(otherWriter.tryLock(0));
+
+        QVERIFY(runFromThePanel(*resident));
+        QVERIFY(resident->waitToSay(QStringLiteral("preferences file busy")));
+        resident->process().terminate();
+        QVERIFY(resident->waitToSay(QStringLiteral("preference changes wait for the lock")));
+        otherWriter.unlock();
+
+        QVERIFY(LaunchedApplication::waitFor([&] { return !resident->isRunning(); }));
+        QCOMPARE(resident->process().exitCode(), 0);
+        QCOMPARE(storedRuns(), before + 1);
     }
 };
 

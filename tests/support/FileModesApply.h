@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QProcess>
+
 #include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,5 +36,14 @@ private:
     __user_cap_data_struct saved_[2]{};
     bool active_ = false;
 };
+
+// A program that `process` starts meets file modes as any user does, also when the test runs as root: the two
+// capabilities leave its bounding set before it starts, so it never regains them.
+inline void applyFileModes(QProcess& process) {
+    process.setChildProcessModifier([] {
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+        ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    });
+}
 
 }  // namespace cv::testing
