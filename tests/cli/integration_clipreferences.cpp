@@ -146,9 +146,10 @@ private Q_SLOTS:
         }
 
         MarkerRun run(holder == Holder::LiveForAMoment);
+        QObject releasing;  // ends the release with the lock, however the case ends
         if (holder == Holder::LiveForAMoment) {
             QVERIFY(run.waitToSay(QStringLiteral("preferences file busy")));
-            QTimer::singleShot(300, [&lock] { lock.unlock(); });
+            QTimer::singleShot(300, &releasing, [&lock] { lock.unlock(); });
         }
         QCOMPARE(run.finish(), exitCode);
         lock.unlock();
@@ -250,7 +251,7 @@ private Q_SLOTS:
     // Two shells running the command at once on a large file, as two scripts of a user might: no run that
     // said it succeeded lost its count.
     void twoLoopsOfRunsLoseNoCount() {
-        constexpr int runsPerLoop = 12;
+        constexpr int runsPerLoop = 40;
         {
             JsonPreferenceStore store;
             Preferences preferences(store);

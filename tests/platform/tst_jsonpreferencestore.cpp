@@ -755,8 +755,9 @@ void JsonPreferenceStoreTest::flushWaitsForTheLock() {
     store.setValue(key, integer(2));
     QCOMPARE(store.unsavedChanges(), 1);
 
+    QObject releasing;  // ends the release with the lock, however the case ends
     if (holder == QLatin1String("moment")) {
-        QTimer::singleShot(200, [&otherWriter] { otherWriter.unlock(); });
+        QTimer::singleShot(200, &releasing, [&otherWriter] { otherWriter.unlock(); });
     }
     // Shorter than the stale time after which QLockFile itself frees a lock file that names nobody.
     const std::chrono::milliseconds within(holder == QLatin1String("throughout") ? 300 : 1500);
