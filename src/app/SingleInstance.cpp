@@ -5,13 +5,9 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QTimer>
 
 #include <utility>
-
-#include <cerrno>
-#include <csignal>
 
 namespace cv {
 
@@ -24,8 +20,8 @@ constexpr std::chrono::milliseconds retryInterval{10};
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString serverName, QObject* parent)
-    : QObject(parent), serverName_(std::move(serverName)) {}
+SingleInstance::SingleInstance(QString serverName, std::unique_ptr<InstanceLock> lock, QObject* parent)
+    : QObject(parent), serverName_(std::move(serverName)), lock_(std::move(lock)) {}
 
 SingleInstance::~SingleInstance() {
     if (server_) {
@@ -46,20 +42,29 @@ bool SingleInstance::isListening() const {
 }
 
 SingleInstance::Role SingleInstance::start() {
-    lock_ = std::make_unique<QLockFile>(lockFilePath(serverName_));
-    // The primary holds the lock for days: only a holder that is gone makes it stale, never its age.
-    lock_->setStaleLockTime(0);
-    if (lock_->tryLock(0)) {
-        // Ours: a socket on the name can only be one a crashed instance left behind.
-        QLocalServer::removeServer(serverName_);
-    } else if (lock_->error() == QLockFile::LockFailedError) {
+    switch (lock_->take()) {
+        case InstanceLock::Take::HeldElsewhere:
+            instanceRunning_ = true;
+            beginContact();
+            return Role::Secondary;
+        case InstanceLock::Take::Unavailable:
+            qCWarning(lcApp, "cannot create the instance lock %s; starting without it",
+                      qUtf8Printable(lockFilePath(serverName_)));
+            break;
+        case InstanceLock::Take::Taken:
+            break;
+    }
+    if (instanceListens()) {
+        qCInfo(lcApp,
+               "the instance lock %s was free, yet an instance listens on %s: it stays the running one",
+               qUtf8Printable(lockFilePath(serverName_)), qUtf8Printable(serverName_));
+        lock_.reset();
         instanceRunning_ = true;
         beginContact();
         return Role::Secondary;
-    } else {
-        qCWarning(lcApp, "cannot create the instance lock %s; starting without it",
-                  qUtf8Printable(lockFilePath(serverName_)));
     }
+    // Nobody answers on a socket at the name: a crashed instance left it.
+    QLocalServer::removeServer(serverName_);
     if (!listen()) {
         qCWarning(lcApp, "cannot listen on %s, so later starts will not reach this one: %s",
                   qUtf8Printable(serverName_), qUtf8Printable(errorString_));
@@ -69,7 +74,9 @@ SingleInstance::Role SingleInstance::start() {
 
 void SingleInstance::tell(const char* message) {
     message_ = message;
-    instanceRunning_ = lockHeldByLiveProcess();
+    // The lock is asked, never taken: a teller holding it even for a moment would turn a resident starting
+    // at that instant into a secondary with nobody to tell.
+    instanceRunning_ = lock_->isHeld() || instanceListens();
     if (!instanceRunning_) {
         QTimer::singleShot(0, this, [this] { endContact(false); });
         return;
@@ -77,24 +84,20 @@ void SingleInstance::tell(const char* message) {
     beginContact();
 }
 
-bool SingleInstance::lockHeldByLiveProcess() const {
-    // Read, never taken: a teller holding the lock even for a moment would turn a resident starting at that
-    // instant into a secondary with nobody to tell.
-    const QLockFile lock(lockFilePath(serverName_));
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0) {
-        return false;
-    }
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+bool SingleInstance::instanceListens() const {
+    // A local socket connects, or fails, inside connectToServer: nothing is waited for.
+    QLocalSocket probe;
+    probe.connectToServer(serverName_);
+    const bool listens = probe.state() != QLocalSocket::UnconnectedState;
+    probe.abort();
+    return listens;
 }
 
 void SingleInstance::beginContact() {
     QTimer::singleShot(0, this, &SingleInstance::contactRunningInstance);
     QTimer::singleShot(contactTimeout, this, [this] {
         if (!contactOver_) {
-            qCWarning(lcApp, "cannot reach the running instance on %s within %lld ms",
+            qCWarning(lcApp, "the running instance on %s does not answer (no reply within %lld ms)",
                       qUtf8Printable(serverName_), qlonglong(contactTimeout.count()));
             endContact(false);
         }
@@ -120,12 +123,7 @@ void SingleInstance::contactRunningInstance() {
     }
     auto* socket = new QLocalSocket(this);
     connect(socket, &QLocalSocket::connected, socket, [this, socket] { socket->write(message_); });
-    connect(socket, &QLocalSocket::bytesWritten, this, [this, socket] {
-        if (socket->bytesToWrite() == 0 && !contactOver_) {
-            socket->disconnectFromServer();
-            endContact(true);
-        }
-    });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readAnswer(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::errorOccurred, this, [this, socket](QLocalSocket::LocalSocketError error) {
         socket->deleteLater();
@@ -143,6 +141,18 @@ void SingleInstance::contactRunningInstance() {
         endContact(false);
     });
     socket->connectToServer(serverName_);
+}
+
+void SingleInstance::readAnswer(QLocalSocket* socket) {
+    if (contactOver_ || !socket->canReadLine()) {
+        return;
+    }
+    const bool answered = socket->readLine(longestMessage + 1) == answer;
+    if (!answered) {
+        qCWarning(lcApp, "the running instance on %s answered something else", qUtf8Printable(serverName_));
+    }
+    socket->disconnectFromServer();
+    endContact(answered);
 }
 
 void SingleInstance::endContact(bool told) {
@@ -165,9 +175,15 @@ void SingleInstance::readMessages(QLocalSocket* socket) {
             socket->abort();
             return;
         }
+        if (line != reopenMessage && line != toggleMessage) {
+            continue;
+        }
+        // Answered before it is acted on: the answer says the event loop runs, whatever the handling takes.
+        socket->write(answer);
+        socket->flush();
         if (line == reopenMessage) {
             Q_EMIT reopenRequested();
-        } else if (line == toggleMessage) {
+        } else {
             Q_EMIT toggleRequested();
         }
     }

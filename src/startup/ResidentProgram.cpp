@@ -3,16 +3,16 @@
 #include "startup/LinuxBackends.h"
 
 #include "app/AppDelegate.h"
-#include "app/SingleInstance.h"
 #include "app/TrayStatusItem.h"
+#include "cli/CliOptions.h"
 #include "crashreport/CrashReportClient.h"
 #include "hotkey/HotkeyService.h"
 #include "platform/linux/system/TerminationSignals.h"
-#include "platform/linux/xdg/InstanceName.h"
 #include "platform/linux/xdg/PortalAppearance.h"
 #include "platform/linux/xdg/StateHome.h"
 #include "platform/linux/xdg/TrayHost.h"
 #include "platform/linux/xdg/TrayHostWatch.h"
+#include "startup/ResidentInstance.h"
 #include "startup/ResidentUpdates.h"
 #include "startup/ResidentWindows.h"
 #include "telemetry/BuildAnalyticsConfig.h"
@@ -35,12 +35,15 @@ int runResidentProgram(int argc, char* argv[]) {
     QApplication::setWindowIcon(appIcon(AppIcon::Application));
     TerminationSignals termination;  // stopped from outside, it still quits in order
 
-    SingleInstance instance(residentInstanceName());
+    const std::unique_ptr<SingleInstance> resident = residentInstance();
+    SingleInstance& instance = *resident;
     if (instance.start() == SingleInstance::Role::Secondary) {
-        // The running one is told from the event loop; this start ends once that is over.
-        QObject::connect(&instance, &SingleInstance::contactEnded, &application, &QCoreApplication::quit);
-        QApplication::exec();
-        return 0;
+        // The running one is told from the event loop; this start ends once that is over. Unanswered, the
+        // instance has said why in the log's one line.
+        QObject::connect(&instance, &SingleInstance::contactEnded, &application, [](bool told) {
+            QCoreApplication::exit(told ? cli::ExitCode::success : cli::ExitCode::noResident);
+        });
+        return QApplication::exec();
     }
 
     ResidentBackends backends;

@@ -1,10 +1,11 @@
 #include "app/SingleInstance.h"
+#include "platform/linux/xdg/InstanceLockFile.h"
+#include "support/FakeInstanceLock.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -26,6 +27,13 @@ using namespace cv;
 using Role = SingleInstance::Role;
 
 namespace {
+
+// The single instance of a name with the lock the program uses.
+class Instance : public SingleInstance {
+public:
+    explicit Instance(const QString& name)
+        : SingleInstance(name, std::make_unique<InstanceLockFile>(lockFilePath(name))) {}
+};
 
 // What a crashed instance leaves behind: a socket file that nobody listens on.
 void leaveStaleSocket(const QString& path) {
@@ -91,6 +99,7 @@ public:
         }
         return lines_.contains("primary") ? "primary" : "secondary";
     }
+    pid_t pid() const { return pid_t(process_.processId()); }
     // Ends it as a crash does: nothing is cleaned up.
     void crash() {
         if (process_.state() != QProcess::NotRunning) {
@@ -117,6 +126,17 @@ private:
     QByteArrayList lines_;
 };
 
+// One start of the helper on its own: its gate opens as soon as it is ready. None when it never got ready.
+std::unique_ptr<InstanceProcess> startAlone(const QString& name) {
+    StartingGate gate;
+    auto process = std::make_unique<InstanceProcess>(name, gate);
+    if (!process->waitForLine("ready")) {
+        return nullptr;
+    }
+    gate.open();
+    return process;
+}
+
 }  // namespace
 
 class SingleInstanceTest : public QObject {
@@ -128,13 +148,13 @@ private Q_SLOTS:
     }
 
     void laterStartsReopenTheFirst() {
-        SingleInstance first(name_);
+        Instance first(name_);
         QCOMPARE(first.start(), Role::Primary);
         QVERIFY(first.isListening());
         QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
 
         for (int start = 1; start <= 2; ++start) {
-            SingleInstance later(name_);
+            Instance later(name_);
             QSignalSpy contactEnded(&later, &SingleInstance::contactEnded);
             QCOMPARE(later.start(), Role::Secondary);
             QVERIFY(!later.isListening());
@@ -150,19 +170,19 @@ private Q_SLOTS:
         leaveStaleSocket(name_);
         QElapsedTimer elapsed;
         elapsed.start();
-        SingleInstance first(name_);
+        Instance first(name_);
         QCOMPARE(first.start(), Role::Primary);
         QVERIFY(first.isListening());
         QVERIFY(elapsed.elapsed() < SingleInstance::contactTimeout.count());
 
         QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
-        SingleInstance later(name_);
+        Instance later(name_);
         QCOMPARE(later.start(), Role::Secondary);
         QTRY_COMPARE(reopened.count(), 1);
     }
 
     void aRunningPrimaryKeepsItsLockHoweverOld() {
-        SingleInstance first(name_);
+        Instance first(name_);
         QCOMPARE(first.start(), Role::Primary);
         QFile lock(SingleInstance::lockFilePath(name_));
         QVERIFY(lock.open(QIODevice::ReadWrite));
@@ -171,19 +191,18 @@ private Q_SLOTS:
         lock.close();
 
         QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
-        SingleInstance later(name_);
+        Instance later(name_);
         QCOMPARE(later.start(), Role::Secondary);
         QTRY_COMPARE(reopened.count(), 1);
     }
 
     void lockHolderThatNeverListensIsTriedUntilTheTimeout() {
-        QLockFile held(SingleInstance::lockFilePath(name_));  // a live instance that has no socket
-        QVERIFY(held.tryLock(0));
-        SingleInstance later(name_);
+        // A live instance that holds the lock and has no socket.
+        SingleInstance later(name_, std::make_unique<testing::FakeInstanceLock>(true));
         QSignalSpy contactEnded(&later, &SingleInstance::contactEnded);
         QElapsedTimer elapsed;
         elapsed.start();
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^cannot reach the running instance"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^the running instance on .* does not answer"));
         QCOMPARE(later.start(), Role::Secondary);
         QVERIFY(elapsed.elapsed() < SingleInstance::contactTimeout.count());
         QTRY_COMPARE(contactEnded.count(), 1);
@@ -194,17 +213,17 @@ private Q_SLOTS:
 
     void nameIsFreeOnceThePrimaryEnds() {
         {
-            SingleInstance first(name_);
+            Instance first(name_);
             QCOMPARE(first.start(), Role::Primary);
         }
         QVERIFY(!QFileInfo::exists(name_));
         QVERIFY(!QFileInfo::exists(SingleInstance::lockFilePath(name_)));
-        SingleInstance next(name_);
+        Instance next(name_);
         QCOMPARE(next.start(), Role::Primary);
     }
 
     void onlyTheReopenLineCounts() {
-        SingleInstance first(name_);
+        Instance first(name_);
         QCOMPARE(first.start(), Role::Primary);
         QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
 
@@ -216,7 +235,7 @@ private Q_SLOTS:
         QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);  // dropped for the overlong line
         QCOMPARE(reopened.count(), 0);
 
-        SingleInstance later(name_);
+        Instance later(name_);
         QCOMPARE(later.start(), Role::Secondary);
         QTRY_COMPARE(reopened.count(), 1);
     }
@@ -225,7 +244,7 @@ private Q_SLOTS:
     // at once without taking the name: a start right after is still the primary.
     void tellReachesOnlyARunningInstance() {
         const auto tell = [this] {
-            auto teller = std::make_unique<SingleInstance>(name_);
+            auto teller = std::make_unique<Instance>(name_);
             QSignalSpy ended(teller.get(), &SingleInstance::contactEnded);
             teller->tell(SingleInstance::toggleMessage);
             [&] { QTRY_COMPARE(ended.count(), 1); }();
@@ -243,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(tell(), std::make_pair(false, false));
         QVERIFY(elapsed.elapsed() < SingleInstance::contactTimeout.count());
 
-        SingleInstance first(name_);
+        Instance first(name_);
         QCOMPARE(first.start(), Role::Primary);
         QSignalSpy toggled(&first, &SingleInstance::toggleRequested);
         QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
@@ -252,6 +271,54 @@ private Q_SLOTS:
         QCOMPARE(tell(), std::make_pair(true, true));
         QTRY_COMPARE(toggled.count(), 2);
         QCOMPARE(reopened.count(), 0);
+    }
+
+    // A stopped instance, or one whose main thread is stuck, still has connections queued for it by the
+    // kernel, and reads nothing: a later start and a teller hear no answer, and say so rather than report it
+    // told.
+    void anInstanceThatDoesNotAnswerIsNotTold() {
+        const std::unique_ptr<InstanceProcess> first = startAlone(name_);
+        QVERIFY(first);
+        QCOMPARE(first->role(), QByteArray("primary"));
+        QCOMPARE(::kill(first->pid(), SIGSTOP), 0);
+
+        const std::unique_ptr<InstanceProcess> later = startAlone(name_);
+        QVERIFY(later);
+        QCOMPARE(later->role(), QByteArray("secondary"));
+        QVERIFY(later->waitForLine("not told"));
+
+        Instance teller(name_);
+        QSignalSpy ended(&teller, &SingleInstance::contactEnded);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^the running instance on .* does not answer"));
+        teller.tell(SingleInstance::toggleMessage);
+        QTRY_COMPARE(ended.count(), 1);
+        QCOMPARE(ended.first().first().toBool(), false);
+        QVERIFY(teller.instanceRunning());
+
+        // Woken, it reads what waited and is told from then on.
+        QCOMPARE(::kill(first->pid(), SIGCONT), 0);
+        QVERIFY(first->waitForLine("reopened"));
+        const std::unique_ptr<InstanceProcess> last = startAlone(name_);
+        QVERIFY(last);
+        QVERIFY(last->waitForLine("told"));
+    }
+
+    // The lock's file removed by hand while the instance runs: a start after it takes the lock of a new file,
+    // finds the running instance listening, and reaches it instead of becoming a second one; so does the
+    // next.
+    void aLockFileRemovedByHandLetsNoSecondInstanceStart() {
+        const std::unique_ptr<InstanceProcess> first = startAlone(name_);
+        QVERIFY(first);
+        QCOMPARE(first->role(), QByteArray("primary"));
+        QVERIFY(QFile::remove(SingleInstance::lockFilePath(name_)));
+
+        for (int start = 1; start <= 2; ++start) {
+            const std::unique_ptr<InstanceProcess> later = startAlone(name_);
+            QVERIFY(later);
+            QCOMPARE(later->role(), QByteArray("secondary"));
+            QVERIFY(later->waitForLine("told"));
+            QVERIFY(first->waitForLine("reopened", start));
+        }
     }
 
     void simultaneousStartsAfterACrashMakeOnePrimary() {
