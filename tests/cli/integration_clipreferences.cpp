@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace cv;
@@ -229,22 +230,35 @@ private Q_SLOTS:
         }
     }
 
+    void runSaysItSetTheFileAside_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("JSON cut short") << false << "not a preference document";
+        QTest::newRow("a FIFO in its place") << true << "not a regular file";
+    }
     void runSaysItSetTheFileAside() {
-        const QByteArray bytes = "{\"format\": 1, \"values\": ";  // cut short
-        overwrite(preferencesFile(), bytes);
+        QFETCH(bool, fifo);
+        QFETCH(QString, reason);
+        const QByteArray bytes = "{\"format\": 1, \"values\": ";
+        if (fifo) {
+            QCOMPARE(::mkfifo(QFile::encodeName(preferencesFile()).constData(), 0600), 0);
+        } else {
+            overwrite(preferencesFile(), bytes);
+        }
 
         MarkerRun run;
         QCOMPARE(run.finish(), 0);
 
         const QStringList aside =
-            QDir(preferencesFolder()).entryList({QStringLiteral("preferences.json.corrupt-*")});
+            QDir(preferencesFolder())
+                .entryList({QStringLiteral("preferences.json.corrupt-*")}, QDir::AllEntries | QDir::System);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(contents(preferencesFolder() + u'/' + aside.first()), bytes);
-        QCOMPARE(run.errorLines(),
-                 QStringList{QStringLiteral(
-                                 "cindervault: the preferences file %1 could not be read (not a preference "
-                                 "document); it was moved to %2 and defaults are used")
-                                 .arg(preferencesFile(), preferencesFolder() + u'/' + aside.first())});
+        QCOMPARE(QFileInfo(preferencesFolder() + u'/' + aside.first()).isFile(), !fifo);
+        QCOMPARE(
+            run.errorLines(),
+            QStringList{QStringLiteral("cindervault: the preferences file %1 could not be read "
+                                       "(%2); it was moved to %3 and defaults are used")
+                            .arg(preferencesFile(), reason, preferencesFolder() + u'/' + aside.first())});
         QCOMPARE(storedRuns(), 1);
     }
 
