@@ -4,9 +4,16 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <thread>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace cv {
 
@@ -18,6 +25,17 @@ constexpr int staleLockMs = 2000;
 // A lock file that names nobody and is this old has lost its writer.
 constexpr qint64 unnamedLockGraceMs = 250;
 
+// Whether a process holds the kernel lock QLockFile takes on its file before it writes its name there.
+bool kernelLockHeld(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);  // releases the lock if this call took it
+    return held;
+}
+
 bool namesNobody(const QLockFile& lock) {
     qint64 pid = 0;
     QString host;
@@ -25,8 +43,10 @@ bool namesNobody(const QLockFile& lock) {
     if (lock.getLockInfo(&pid, &host, &application)) {
         return false;
     }
+    // A writer between making the file and writing its name holds the file's kernel lock; one that was
+    // killed there holds nothing. The grace covers a file system without such locks.
     const QFileInfo file(lock.fileName());
-    return file.exists() &&
+    return file.exists() && !kernelLockHeld(lock.fileName()) &&
            qAbs(file.lastModified().msecsTo(QDateTime::currentDateTime())) > unnamedLockGraceMs;
 }
 

@@ -12,8 +12,9 @@ namespace cv {
 // beside it (`<file>.lock`). QLockFile frees a lock whose holder is gone at once (the lock names a process
 // that no longer runs) and never one whose holder lives (the holder keeps a kernel lock on the file). A lock
 // file that names no process is what a writer killed between creating and filling it leaves; QLockFile frees
-// it only after its stale time, so here it is free once it is older than a short grace, far longer than a
-// living writer spends between the two. Never waits longer than asked.
+// it only after its stale time, so here it is free once no process holds the kernel lock that QLockFile
+// takes on the file before it writes its name, and the file is older than a short grace. Never waits longer
+// than asked.
 class PreferenceLock {
 public:
     explicit PreferenceLock(const QString& preferencePath);
