@@ -13,6 +13,18 @@ QList<MenuItem> AccessibilityService::getMenuItems(const std::optional<RunningAp
     return readMenuItems(requested).items;
 }
 
+std::variant<MenuTree, AXError> AccessibilityService::readMenuTree(const ElementRef& application) {
+    if (std::optional<std::variant<MenuTree, AXError>> whole = accessibility_.readMenuTree(application)) {
+        return std::move(*whole);
+    }
+    const AttributeRead menuBarRead = accessibility_.copyAttributeValue(application, AXAttribute::MenuBar);
+    const ElementRef* menuBar = menuBarRead.as<ElementRef>();
+    if (!menuBar || !*menuBar) {
+        return menuBarRead.succeeded() ? AXError::NoValue : menuBarRead.result;
+    }
+    return AttributeMenuTree(accessibility_).read(*menuBar);
+}
+
 MenuRead AccessibilityService::readMenuItems(const std::optional<RunningApplication>& requested) {
     const std::optional<RunningApplication> app = requested ? requested : workspace_.frontmostApplication();
     if (!app) {
@@ -39,10 +51,9 @@ MenuRead AccessibilityService::readMenuItems(const std::optional<RunningApplicat
                                                               : MenuReadStatus::Unavailable;
             return result;
         }
-        const AttributeRead menuBarRead = accessibility_.copyAttributeValue(appElement, AXAttribute::MenuBar);
-        const ElementRef* menuBar = menuBarRead.as<ElementRef>();
-        if (!menuBar || !*menuBar) {
-            switch (menuBarRead.result) {
+        const std::variant<MenuTree, AXError> treeRead = readMenuTree(appElement);
+        if (const AXError* error = std::get_if<AXError>(&treeRead)) {
+            switch (*error) {
                 case AXError::CannotComplete:
                     result.status = MenuReadStatus::NotAnswering;
                     break;
@@ -58,9 +69,8 @@ MenuRead AccessibilityService::readMenuItems(const std::optional<RunningApplicat
             }
             return result;
         }
-        const MenuTree tree = AttributeMenuTree(accessibility_).read(*menuBar);
-        MenuTreeItems read =
-            MenuTreeItems::of(tree, *app, {options_.leadingEntriesToSkip, options_.shortcutStyle});
+        MenuTreeItems read = MenuTreeItems::of(std::get<MenuTree>(treeRead), *app,
+                                               {options_.leadingEntriesToSkip, options_.shortcutStyle});
         result.status = read.status;
         result.items = std::move(read.items);
         result.unfilledMenus = read.unfilledMenus;

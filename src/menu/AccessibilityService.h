@@ -14,6 +14,7 @@
 #include <QMutex>
 
 #include <optional>
+#include <variant>
 
 namespace cv {
 
@@ -51,6 +52,10 @@ public:
     Accessibility& accessibility() const { return accessibility_; }
 
 private:
+    // The application's menus, from the backend's whole-tree read where it has one, else by the attribute
+    // walk; the error of a read that found no menu bar.
+    std::variant<MenuTree, AXError> readMenuTree(const ElementRef& application);
+
     Accessibility& accessibility_;
     Workspace& workspace_;
     const Clock& clock_;

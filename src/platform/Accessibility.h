@@ -1,27 +1,19 @@
 #pragma once
 
+#include "platform/AccessibleElement.h"
+#include "platform/MenuTree.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include <sys/types.h>
 
 namespace cv {
-
-// One element of another application's accessibility tree. The handle keeps its element alive for as long as
-// any copy exists; what "alive" means (a retained object, a bus address) is the backend's business.
-class AccessibleElement {
-public:
-    virtual ~AccessibleElement() = default;
-    // Stable for the element's life and equal for two handles of the same element: lets a walk notice that it
-    // has been somewhere before.
-    virtual QByteArray identity() const = 0;
-};
-
-using ElementRef = std::shared_ptr<const AccessibleElement>;
 
 enum class AXAttribute {
     MenuBar,                // element, on the application element
@@ -33,14 +25,6 @@ enum class AXAttribute {
     MenuItemCmdChar,        // string
     MenuItemCmdVirtualKey,  // integer key code
     MenuFilling,            // integer, on the menu bar: a MenuFilling (absent: Whole)
-};
-
-// How an application fills its menus. Where it fills them only as they open, a menu found empty may hold
-// items the user would see.
-enum class MenuFilling : qint64 {
-    Whole = 0,          // every menu is there before it is opened: an empty one is empty
-    OnOpening = 1,      // submenus are filled as they open
-    OnOpeningKept = 2,  // the same, and a menu opened once stays filled for later reads
 };
 
 enum class AXAction { Press };
@@ -84,6 +68,13 @@ public:
     virtual ElementRef applicationElement(pid_t pid) = 0;
     virtual AttributeRead copyAttributeValue(const ElementRef& element, AXAttribute attribute) = 0;
     virtual AXError performAction(const ElementRef& element, AXAction action) = 0;
+    // A backend that reads a whole menu bar in one go hands it over as a typed tree: the tree, or the error a
+    // read of the MenuBar attribute would answer. Nothing where it reads attribute by attribute only: the
+    // reader then walks the attributes itself.
+    virtual std::optional<std::variant<MenuTree, AXError>> readMenuTree(const ElementRef& application) {
+        (void)application;
+        return std::nullopt;
+    }
     // Blocks until the presses made are done with their applications (a window one opened is closed), so that
     // a process that is about to end leaves nothing half done; not on the main thread.
     virtual void finishPresses() {}

@@ -1,13 +1,22 @@
 #pragma once
 
-#include "platform/Accessibility.h"
+#include "platform/AccessibleElement.h"
 
 #include <QList>
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
 namespace cv {
+
+// How an application fills its menus. Where it fills them only as they open, a menu found empty may hold
+// items the user would see.
+enum class MenuFilling : qint64 {
+    Whole = 0,          // every menu is there before it is opened: an empty one is empty
+    OnOpening = 1,      // submenus are filled as they open
+    OnOpeningKept = 2,  // the same, and a menu opened once stays filled for later reads
+};
 
 // A menu shortcut as the application states it: a character, or a virtual key where it names none, with
 // the modifier bits of MenuItemCmdModifiers (1 Shift, 2 Option, 4 Control, 8 no Command).

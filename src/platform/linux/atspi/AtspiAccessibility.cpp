@@ -4,6 +4,7 @@
 #include "platform/linux/atspi/AtspiElement.h"
 #include "platform/linux/atspi/AtspiMenuTree.h"
 #include "platform/linux/atspi/AtspiMessages.h"
+#include "platform/linux/atspi/AtspiTypedMenuTree.h"
 #include "platform/linux/atspi/AtspiWindowEvents.h"
 
 #include "util/BlockingCall.h"
@@ -64,19 +65,6 @@ AXError errorOf(const QDBusMessage& reply) {
         return AXError::InvalidElement;
     }
     return AXError::Failure;
-}
-
-// GTK builds every menu before it opens; Qt applications (KDE's above all) fill some as they open and keep
-// them; others on the bridge (Gecko, Java) fill them as they open, and what they keep was not found reliable.
-MenuFilling menuFilling(Toolkit toolkit) {
-    switch (toolkit) {
-        case Toolkit::Gtk:
-            return MenuFilling::Whole;
-        case Toolkit::Qt:
-            return MenuFilling::OnOpeningKept;
-        default:
-            return MenuFilling::OnOpening;
-    }
 }
 
 AttributeRead shortcutAttribute(const std::optional<KeyBinding>& binding, AXAttribute attribute) {
@@ -306,20 +294,48 @@ AttributeRead AtspiAccessibility::copyAttributeValue(const ElementRef& element, 
 }
 
 AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
+    std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> read = readWholeTree(application);
+    if (const AXError* error = std::get_if<AXError>(&read)) {
+        return failure(*error);
+    }
+    const std::shared_ptr<const atspi::MenuTree>& tree =
+        std::get<std::shared_ptr<const atspi::MenuTree>>(read);
+    auto menuBar =
+        std::make_shared<AtspiElement>(AtspiElement::Kind::Object, tree->nodes.front().ref, tree->toolkit);
+    menuBar->ownedTree = tree;
+    menuBar->tree = tree;
+    menuBar->index = 0;
+    return success(ElementRef(menuBar));
+}
+
+std::optional<std::variant<cv::MenuTree, AXError>> AtspiAccessibility::readMenuTree(
+    const ElementRef& application) {
+    if (!application || atspiElement(application).kind != AtspiElement::Kind::Application) {
+        return AXError::InvalidElement;
+    }
+    std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> read = readWholeTree(application);
+    if (const AXError* error = std::get_if<AXError>(&read)) {
+        return *error;
+    }
+    return atspi::typedMenuTree(*std::get<std::shared_ptr<const atspi::MenuTree>>(read));
+}
+
+std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> AtspiAccessibility::readWholeTree(
+    const ElementRef& application) {
     std::optional<QDBusConnection> bus = connection();
     if (!bus) {
-        return failure(AXError::NotTrusted);
+        return AXError::NotTrusted;
     }
     const ObjectRef& ref = atspiElement(application).ref;
     if (pressInProgress(ref.service)) {
         // Toolkits that run a pressed item inside the press (a modal dialog's loop among them) answer
         // nothing until it returns: no call is made to find that out again.
         qCInfo(lcAccessibility, "%s is still busy with a press: not read", qUtf8Printable(ref.service));
-        return failure(AXError::CannotComplete);
+        return AXError::CannotComplete;
     }
     if (recentlySilent(ref.service)) {
         qCInfo(lcAccessibility, "%s did not answer a moment ago: not read", qUtf8Printable(ref.service));
-        return failure(AXError::CannotComplete);
+        return AXError::CannotComplete;
     }
     // One short call first: an application that does not answer costs this one wait, not a read's worth.
     const QDBusMessage probe =
@@ -330,7 +346,7 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
         (error == AXError::CannotComplete || error == AXError::InvalidElement)) {
         qCWarning(lcAccessibility, "%s does not answer: %s", qUtf8Printable(ref.service),
                   qUtf8Printable(probe.errorMessage()));
-        return failure(error);
+        return error;
     }
     const bool sequential = mode_ == ReadMode::Sequential;
     AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits,
@@ -339,33 +355,28 @@ AttributeRead AtspiAccessibility::readMenuBar(const ElementRef& application) {
         sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline);
     // The probe's answer is the toolkit: the read does not ask again.
     const std::optional<QString> toolkitName = replyValue<QString>(probe);
-    std::shared_ptr<const MenuTree> tree =
+    std::shared_ptr<const atspi::MenuTree> tree =
         reader.read(ref, toolkitName ? toolkitNamed(*toolkitName) : Toolkit::Other, deadline);
     if (!tree) {
         if (deadline.hasExpired()) {
             qCWarning(lcAccessibility, "%s did not show its menu bar in time", qUtf8Printable(ref.service));
-            return failure(AXError::CannotComplete);
+            return AXError::CannotComplete;
         }
-        return failure(AXError::NoValue);
+        return AXError::NoValue;
     }
     if (deadline.hasExpired()) {
         qCWarning(lcAccessibility, "%s answered only part of its menus in time", qUtf8Printable(ref.service));
     }
-    auto menuBar =
-        std::make_shared<AtspiElement>(AtspiElement::Kind::Object, tree->nodes.front().ref, tree->toolkit);
-    menuBar->ownedTree = tree;
-    menuBar->tree = tree;
-    menuBar->index = 0;
-    return success(ElementRef(menuBar));
+    return tree;
 }
 
 AttributeRead AtspiAccessibility::readFromTree(const ElementRef& element, AXAttribute attribute) {
     const AtspiElement& target = atspiElement(element);
-    const std::shared_ptr<const MenuTree> tree = target.tree.lock();
+    const std::shared_ptr<const atspi::MenuTree> tree = target.tree.lock();
     if (!tree) {
         return readLive(element, attribute);
     }
-    const MenuNode& node = tree->nodes[size_t(target.index)];
+    const atspi::MenuNode& node = tree->nodes[size_t(target.index)];
     switch (attribute) {
         case AXAttribute::Children: {
             if (!node.childrenRead) {

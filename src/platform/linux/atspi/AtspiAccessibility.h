@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Accessibility.h"
+#include "platform/linux/atspi/AtspiMenuTree.h"
 #include "platform/linux/atspi/AtspiPeerPress.h"
 #include "platform/linux/atspi/AtspiTypes.h"
 #include "platform/linux/atspi/AtspiWindowHistory.h"
@@ -56,6 +57,8 @@ public:
     ElementRef applicationElement(pid_t pid) override;
     AttributeRead copyAttributeValue(const ElementRef& element, AXAttribute attribute) override;
     AXError performAction(const ElementRef& element, AXAction action) override;
+    // The menu bar read in one go (see AtspiMenuTreeReader), as the typed tree (see typedMenuTree).
+    std::optional<std::variant<MenuTree, AXError>> readMenuTree(const ElementRef& application) override;
     void finishPresses() override;
     bool pressesOutstanding() override { return peerPress_.holdingAny(); }
 
@@ -87,6 +90,9 @@ private:
     QList<atspi::ObjectRef> registryApplications(QDBusConnection& bus);
     std::optional<QDBusConnection> connection();
     AttributeRead readMenuBar(const ElementRef& application);
+    // The application's menu bar and everything below it, read in one go; the error of a read that got none.
+    std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> readWholeTree(
+        const ElementRef& application);
     AttributeRead readLive(const ElementRef& element, AXAttribute attribute);
     // Whether every menu that `element` is in is enabled (an unanswered question counts as enabled).
     bool menusAboveEnabled(QDBusConnection& bus, const atspi::ObjectRef& element);
