@@ -68,7 +68,6 @@ void SelfUpdater::downloadAndInstall(const QUrl& url, std::optional<qint64> stat
         setState(State::failed(*refusal));
         return;
     }
-    removeWorkFolder();  // a failed attempt's, should it still be there
     QString error;
     const std::optional<QString> folder = installer_->workFolders().make(&error);
     if (!folder) {

@@ -4,7 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace cv {
 
@@ -106,10 +110,36 @@ QString desktopEntryProgram(const QByteArray& entryText) {
 }
 
 std::optional<QString> launchedDesktopEntry(pid_t pid) {
-    if (std::optional<QString> id = launchVariableEntry(pid)) {
-        return id;
+    // Asked at every switch of the application in front (on the main thread too): what a process was
+    // started from is worked out once per process, told from a later one of the same id by the time its
+    // /proc entry was made (a new process gets a new one; an entry made afresh only costs a new look).
+    struct Known {
+        qint64 started = 0;
+        std::optional<QString> entry;
+    };
+    static QMutex mutex;
+    static QHash<pid_t, Known> known;
+    struct stat process {};
+    if (::stat(QStringLiteral("/proc/%1").arg(pid).toLocal8Bit().constData(), &process) != 0) {
+        return std::nullopt;
     }
-    return scopeEntry(pid);
+    const qint64 started = qint64(process.st_ctim.tv_sec) * 1'000'000'000 + process.st_ctim.tv_nsec;
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto it = known.constFind(pid); it != known.cend() && it->started == started) {
+            return it->entry;
+        }
+    }
+    std::optional<QString> entry = launchVariableEntry(pid);
+    if (!entry) {
+        entry = scopeEntry(pid);
+    }
+    QMutexLocker lock(&mutex);
+    if (known.size() > 512) {
+        known.clear();  // processes come and go; a few hundred is more than any session switches between
+    }
+    known.insert(pid, {started, entry});
+    return entry;
 }
 
 std::optional<QString> applicationIdentifierOf(pid_t pid, const std::optional<QString>& applicationId,
@@ -123,9 +153,7 @@ std::optional<QString> applicationIdentifierOf(pid_t pid, const std::optional<QS
     if (windowClass && !windowClass->isEmpty()) {
         return windowClass;
     }
-    const QString program =
-        QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget()).fileName();
-    if (!program.isEmpty()) {
+    if (const QString program = programFileName(pid); !program.isEmpty()) {
         return program;
     }
     const QStringList names = processNames(pid);

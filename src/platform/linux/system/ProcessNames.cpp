@@ -17,7 +17,7 @@ QStringList processNames(pid_t pid) {
     if (comm.open(QIODevice::ReadOnly)) {
         add(QString::fromLocal8Bit(comm.readAll()).trimmed());
     }
-    add(QFileInfo(QFileInfo(proc + QStringLiteral("exe")).symLinkTarget()).fileName());
+    add(programFileName(pid));
     QFile commandLine(proc + QStringLiteral("cmdline"));
     if (commandLine.open(QIODevice::ReadOnly)) {
         QStringList arguments;
@@ -30,6 +30,10 @@ QStringList processNames(pid_t pid) {
         }
     }
     return names;
+}
+
+QString programFileName(pid_t pid) {
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget()).fileName();
 }
 
 QString javaProgramName(const QStringList& arguments) {

@@ -12,6 +12,9 @@ namespace cv {
 // For a Java virtual machine ("java"), the program it runs is named too: its jar's name, or its main class.
 QStringList processNames(pid_t pid);
 
+// The file name of the program the process runs (/proc/PID/exe); empty when the system does not show it.
+QString programFileName(pid_t pid);
+
 // The program a Java virtual machine runs, from its arguments (after the program's own name): "jedit" of
 // "-jar /usr/share/jedit/jedit.jar", "jEdit" of "-cp a.jar org.gjt.sp.jedit.jEdit"; empty when none.
 QString javaProgramName(const QStringList& arguments);
