@@ -143,8 +143,10 @@ void UpdateCheckHttpTest::outcomeOfTheServersAnswer_data() {
     QTest::newRow("downloadUrl over ftp")
         << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "ftp://u.example/c"})")
         << error("invalidResponse");
-    QTest::newRow("http from this machine in a test build")
-        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "http://127.0.0.1:8080/c"})") << u"newer"_s;
+    // Plain HTTP from this machine only where the build allows it for its tests' servers.
+    QTest::newRow("http from this machine")
+        << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": "http://127.0.0.1:8080/c"})")
+        << (CINDERVAULT_UPDATE_LOOPBACK_HTTP ? u"newer"_s : error("invalidResponse"));
     QTest::newRow("downloadUrl empty")
         << 200 << QByteArray(R"({"version": "2.0", "downloadUrl": ""})") << error("invalidResponse");
 }
