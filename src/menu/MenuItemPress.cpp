@@ -1,6 +1,7 @@
 #include "menu/MenuItemPress.h"
 
 #include "menu/RunCounter.h"
+#include "platform/MenuSource.h"
 
 namespace cv {
 
@@ -8,13 +9,23 @@ PressOutcome pressMenuItemElement(const MenuItem& item, Accessibility& accessibi
     if (!item.axElement) {
         return PressOutcome::NoElement;
     }
+    // A disabled item is not pressed: toolkits run some of them anyway (an item inside a greyed submenu, an
+    // action activated by name), which the user could never have done.
+    if (const auto* own = dynamic_cast<const PressableElement*>(item.axElement.get())) {
+        const std::optional<bool> enabled = own->enabledNow();
+        if (!enabled) {
+            return PressOutcome::EnabledReadFailed;
+        }
+        if (!*enabled) {
+            return PressOutcome::Disabled;
+        }
+        return own->press() == AXError::Success ? PressOutcome::Pressed : PressOutcome::PressFailed;
+    }
     const AttributeRead enabledRead = accessibility.copyAttributeValue(item.axElement, AXAttribute::Enabled);
     if (!enabledRead.succeeded()) {
         return PressOutcome::EnabledReadFailed;
     }
-    // Only a Boolean false means disabled; a missing value or another type counts as enabled. A disabled item
-    // is not pressed: toolkits run some of them anyway (an item inside a greyed submenu), which the user
-    // could never have done.
+    // Only a Boolean false means disabled; a missing value or another type counts as enabled.
     const bool* enabled = enabledRead.as<bool>();
     if (enabled && !*enabled) {
         return PressOutcome::Disabled;

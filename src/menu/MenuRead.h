@@ -31,6 +31,7 @@ struct MenuRead {
     // from a Complete read.
     int unfilledMenus = 0;
     MenuFilling filling = MenuFilling::Whole;
+    QString source = {};  // which source the items came from (see AccessibilityService); empty when none
 };
 
 // The application as messages name it: "NAME (pid N)".

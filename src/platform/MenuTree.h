@@ -49,10 +49,10 @@ struct MenuNode {
     QString title;
     bool enabled = true;  // whether the user can use it (an item), or open it (a menu)
     bool visible = true;
-    std::optional<MenuShortcutKey> shortcut;
-    QList<MenuNode> children;
+    std::optional<MenuShortcutKey> shortcut = {};
+    QList<MenuNode> children = {};
     Contents contents = Contents::Known;
-    ElementRef handle;  // what a press of the item is given
+    ElementRef handle = {};  // what a press of the item is given
 };
 
 // An application's menus as one source reads them: the entries of its menu bar (or of the menus that stand

@@ -1,5 +1,6 @@
 #include "menu/AccessibilityService.h"
 #include "support/FakeAccessibility.h"
+#include "support/FakeMenuSource.h"
 #include "support/FakeWorkspace.h"
 #include "support/ManualClock.h"
 
@@ -333,6 +334,85 @@ C
         AccessibilityService service = macService();
         const QList<MenuItem> items = service.getMenuItems(editor());
         QVERIFY(items.isEmpty());  // the leaf is far beyond any sane depth
+    }
+
+    // One source per read: the one with the most items, the earlier on a tie; never a mixture.
+    void theSourceWithTheMostItemsIsUsedAlone_data() {
+        QTest::addColumn<QString>("accessibilityMenus");  // empty: no menu bar
+        QTest::addColumn<QStringList>("modelItems");      // the source before the accessibility interface
+        QTest::addColumn<QStringList>("globalItems");     // the source after it
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QStringList>("paths");
+        const QString twoItems = QStringLiteral("File\n  New\n  Open\n");
+        QTest::newRow("model has more")
+            << twoItems << QStringList{"New", "Open", "Close"} << QStringList{} << "model"
+            << QStringList{"File → New", "File → Open", "File → Close"};
+        QTest::newRow("tie: the earlier") << twoItems << QStringList{"A", "B"} << QStringList{"C", "D"}
+                                          << "model" << QStringList{"File → A", "File → B"};
+        QTest::newRow("accessibility has more")
+            << twoItems << QStringList{"Quit"} << QStringList{} << "accessibility"
+            << QStringList{"File → New", "File → Open"};
+        QTest::newRow("no menu bar: the global menu")
+            << "" << QStringList{} << QStringList{"Back"} << "global" << QStringList{"File → Back"};
+    }
+    void theSourceWithTheMostItemsIsUsedAlone() {
+        QFETCH(QString, accessibilityMenus);
+        QFETCH(QStringList, modelItems);
+        QFETCH(QStringList, globalItems);
+        QFETCH(QString, source);
+        QFETCH(QStringList, paths);
+        FakeMenuSource model(QStringLiteral("model"));
+        FakeMenuSource global(QStringLiteral("global"));
+        if (accessibilityMenus.isEmpty()) {
+            ax.addApplicationWithoutMenuBar(100);
+        } else {
+            ax.addApplication(100, accessibilityMenus);
+        }
+        if (!modelItems.isEmpty()) {
+            model.setMenu(100, QStringLiteral("File"), modelItems);
+        }
+        if (!globalItems.isEmpty()) {
+            global.setMenu(100, QStringLiteral("File"), globalItems);
+        }
+        AccessibilityService service(ax, workspace, clock, {0, ShortcutStyle::Desktop},
+                                     {{&model}, {&global}});
+        const MenuRead read = service.readMenuItems(editor());
+        QCOMPARE(read.source, source);
+        QCOMPARE(::paths(read.items), paths);
+        QCOMPARE(read.status, MenuReadStatus::Complete);
+    }
+
+    // The source chosen is read alone next time; once it gives nothing, every source is asked again.
+    void theChosenSourceIsReadAloneUntilItGivesNothing() {
+        ax.addApplication(100, "File\n  New\n");
+        FakeMenuSource model(QStringLiteral("model"));
+        model.setMenu(100, QStringLiteral("File"), {"New", "Open"});
+        AccessibilityService service(ax, workspace, clock, {0, ShortcutStyle::Desktop}, {{&model}, {}});
+        QCOMPARE(service.readMenuItems(editor()).source, QStringLiteral("model"));
+        const int menuBarReads = ax.readCount(AXAttribute::MenuBar) + ax.readCount(AXAttribute::Children);
+        clock.advanceSeconds(3);
+        QCOMPARE(service.readMenuItems(editor()).items.size(), 2);
+        QCOMPARE(ax.readCount(AXAttribute::MenuBar) + ax.readCount(AXAttribute::Children), menuBarReads);
+        QCOMPARE(model.reads(), 2);
+
+        model.setError(100, AXError::NoValue);  // the application stopped exporting its model
+        clock.advanceSeconds(3);
+        const MenuRead read = service.readMenuItems(editor());
+        QCOMPARE(read.source, QStringLiteral("accessibility"));
+        QCOMPARE(::paths(read.items), QStringList{"File → New"});
+    }
+
+    // Where no source has items, the accessibility interface's state is what the user is told.
+    void withoutItemsTheAccessibilityStateIsTold() {
+        FakeMenuSource model(QStringLiteral("model"));
+        model.setError(100, AXError::CannotComplete);
+        AccessibilityService service(ax, workspace, clock, {0, ShortcutStyle::Desktop}, {{&model}, {}});
+        QCOMPARE(service.readMenuItems(editor()).status, MenuReadStatus::NotRegistered);
+        ax.addApplicationWithoutMenuBar(100);
+        QCOMPARE(service.readMenuItems(editor()).status, MenuReadStatus::NoMenuBar);
+        // Not on the accessibility bus, but another source has its menus.
+        model.setMenu(200, QStringLiteral("Go"), {"Back"});
+        QCOMPARE(service.readMenuItems(RunningApplication{200, {}, {}}).items.size(), 1);
     }
 
     void overlappingLoadsShareTheCacheSafely() {

@@ -1,4 +1,5 @@
 #include "menu/MenuItemPress.h"
+#include "support/FakeMenuSource.h"
 #include "support/SearchFixture.h"
 
 #include <QRegularExpression>
@@ -50,6 +51,41 @@ private Q_SLOTS:
         QCOMPARE(f.accessibility.presses().size(), pressed ? 1 : 0);
         QCOMPARE(recordPress(item, PressOutcome(outcome), f.usage), counted);
         QCOMPARE(f.usage.count("unknown", "Tools → Run"), counted ? 1 : 0);  // no bundle identifier
+    }
+
+    // An item of another source is asked and pressed through its own handle, never the accessibility bus.
+    void anItemOfAnotherSourcePressesThroughItsHandle_data() {
+        QTest::addColumn<std::optional<bool>>("enabled");
+        QTest::addColumn<int>("pressResult");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("presses");
+        QTest::newRow("enabled") << std::optional(true) << int(AXError::Success) << int(PressOutcome::Pressed)
+                                 << 1;
+        QTest::newRow("disabled") << std::optional(false) << int(AXError::Success)
+                                  << int(PressOutcome::Disabled) << 0;
+        QTest::newRow("state unknown")
+            << std::optional<bool>() << int(AXError::Success) << int(PressOutcome::EnabledReadFailed) << 0;
+        QTest::newRow("press fails") << std::optional(true) << int(AXError::CannotComplete)
+                                     << int(PressOutcome::PressFailed) << 1;
+    }
+    void anItemOfAnotherSourcePressesThroughItsHandle() {
+        QFETCH(std::optional<bool>, enabled);
+        QFETCH(int, pressResult);
+        QFETCH(int, outcome);
+        QFETCH(int, presses);
+        SearchFixture f;
+        FakeMenuSource model(QStringLiteral("model"));
+        model.setMenu(300, QStringLiteral("Tools"), {"Run"});
+        AccessibilityService reader(f.accessibility, f.workspace, f.clock, {0, ShortcutStyle::Desktop},
+                                    {{&model}, {}});
+        const QList<MenuItem> items = reader.getMenuItems(RunningApplication{300, "Tools", std::nullopt});
+        QCOMPARE(items.size(), 1);
+        FakePressable& handle = model.handle(300, QStringLiteral("Run"));
+        handle.enabled = enabled;
+        handle.pressResult = AXError(pressResult);
+        QCOMPARE(int(pressMenuItemElement(items.first(), f.accessibility)), outcome);
+        QCOMPARE(handle.presses.load(), presses);
+        QVERIFY(f.accessibility.presses().isEmpty());
     }
 
     void itemWithoutElementIsNotPressed() {
