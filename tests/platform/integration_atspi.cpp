@@ -24,10 +24,12 @@ const MenuItem* findItem(const QList<MenuItem>& items, const QString& pathKey) {
     return found == items.end() ? nullptr : &*found;
 }
 
-// Whether a window whose title contains `title` is on the display.
+// Whether a window whose title contains `title` is on the display (mapped: toolkits keep some dialogs hidden
+// once closed).
 bool windowShown(const QString& title) {
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"), title});
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), title});
     search.waitForFinished(5000);
     return search.exitCode() == 0 && !search.readAllStandardOutput().trimmed().isEmpty();
 }
@@ -119,6 +121,41 @@ private Q_SLOTS:
         QCOMPARE(press(*about, accessibility), PressOutcome::Pressed);
         QVERIFY(LaunchedApplication::waitFor([] { return windowShown(QStringLiteral("About")); }));
         closeWindowNamed(QStringLiteral("About"));
+    }
+
+    // A GTK 3 window without a menu bar whose menu is its header bar's menu button: the popover's buttons are
+    // the items, under the button's name, with the states the popover shows; the fullscreen header bar's
+    // copy of the same popover (its button not on screen) is not listed again.
+    void headerBarMenusAreReadAndPressed() {
+        LaunchedApplication gedit(QStringLiteral("gedit"), {QStringLiteral("--new-window")});
+        AccessibilityService service(accessibility, workspace, clock);
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return findItem(readMenus(service, gedit.pid()), QStringLiteral("Menu → About gedit")); }));
+        const MenuRead whole = read(service, gedit.pid());
+        QCOMPARE(whole.status, MenuReadStatus::Complete);
+        QStringList paths;
+        for (const MenuItem& item : whole.items) {
+            paths << item.pathKey();
+            QCOMPARE(item.shortcut, std::nullopt);  // the buttons answer their mnemonics only
+        }
+        for (const char* path : {"Menu → Reload", "Menu → Save As…", "Menu → Preferences",
+                                 "Menu → Keyboard Shortcuts", "Menu → Fullscreen"}) {
+            QVERIFY2(paths.count(QString::fromUtf8(path)) == 1, path);
+        }
+        // Nothing to reload in a new document: greyed in the popover, so not pressed.
+        const MenuItem* reload = findItem(whole.items, QStringLiteral("Menu → Reload"));
+        QVERIFY(!reload->isEnabled);
+        QCOMPARE(press(*reload, accessibility), PressOutcome::Disabled);
+
+        const MenuItem* about = findItem(whole.items, QStringLiteral("Menu → About gedit"));
+        QVERIFY(about->isEnabled);
+        QCOMPARE(press(*about, accessibility), PressOutcome::Pressed);
+        QVERIFY(LaunchedApplication::waitFor([] { return windowShown(QStringLiteral("About gedit")); }));
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        QVERIFY2(LaunchedApplication::waitFor([] { return !windowShown(QStringLiteral("About gedit")); }),
+                 "Escape did nothing");
+        clock.advanceSeconds(3);
+        QCOMPARE(read(service, gedit.pid()).items.size(), whole.items.size());
     }
 
     // A modal dialog opened by our press runs inside the application's handling of the press. Pressed over

@@ -35,6 +35,10 @@ struct MenuNode {
 struct MenuTree {
     Toolkit toolkit = Toolkit::Other;
     std::vector<MenuNode> nodes;
+    // A window without a menu bar whose menus are header-bar popovers (GTK 3): nodes[0] stands for the bar,
+    // its children are the popovers, each named after the button that opens it, and the items are buttons
+    // (push, check, radio) in sections (fillers, panels).
+    bool popovers = false;
 };
 
 // Finds an application's menu bar and reads its tree. Blocks the calling thread (a worker) until done or the

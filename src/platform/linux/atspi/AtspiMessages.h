@@ -50,6 +50,26 @@ inline std::optional<bool> extentsHaveArea(const QDBusMessage& reply) {
     return width > 0 && height > 0;
 }
 
+// GetRelationSet's answer, a(ua(so)): each relation's type and targets; empty when it is no such answer.
+inline QList<std::pair<quint32, QList<ObjectRef>>> relationsOf(const QDBusMessage& reply) {
+    QList<std::pair<quint32, QList<ObjectRef>>> relations;
+    if (!isReply(reply) || reply.signature() != QLatin1String("a(ua(so))")) {
+        return relations;
+    }
+    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        quint32 type = 0;
+        QList<ObjectRef> targets;
+        argument.beginStructure();
+        argument >> type >> targets;
+        argument.endStructure();
+        relations.append({type, targets});
+    }
+    argument.endArray();
+    return relations;
+}
+
 // One call, waited for at most `timeout`; refused on the main thread (the refusal reads as no reply).
 inline QDBusMessage blockingCall(QDBusConnection& connection, const QDBusMessage& message,
                                  std::chrono::milliseconds timeout) {

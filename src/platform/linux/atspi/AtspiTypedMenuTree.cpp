@@ -70,11 +70,15 @@ private:
             return std::nullopt;
         }
         const quint32 role = *node.role;
+        // In a popover, sections are fillers and panels and the items buttons.
+        const bool popover = tree_.popovers;
         const bool group =
             role == Role::popupMenu ||
-            (role == Role::menu && (node.name.value_or(QString()).isEmpty() || node.isChildlessMenu()));
+            (role == Role::menu && (node.name.value_or(QString()).isEmpty() || node.isChildlessMenu())) ||
+            (popover && (role == Role::filler || role == Role::panel));
         const bool item = role == Role::menu || role == Role::menuItem || role == Role::checkMenuItem ||
-                          role == Role::radioMenuItem || role == Role::checkBox;
+                          role == Role::radioMenuItem || role == Role::checkBox ||
+                          (popover && (role == Role::pushButton || role == Role::radioButton));
         if ((!group && !item && role != Role::separator) || !firstVisit(node)) {
             return std::nullopt;
         }
@@ -113,7 +117,8 @@ private:
             typed.enabled = !statesSayDisabled(node);
             followChildren(typed, node, depth);
         } else {
-            typed.kind = role == Role::checkMenuItem || role == Role::radioMenuItem || role == Role::checkBox
+            typed.kind = role == Role::checkMenuItem || role == Role::radioMenuItem ||
+                                 role == Role::checkBox || role == Role::radioButton
                              ? cv::MenuNode::Kind::CheckItem
                              : cv::MenuNode::Kind::Item;
             typed.enabled = node.states && isEnabledState(*node.states);

@@ -38,14 +38,22 @@ void registerTypes();
 namespace Role {
 inline constexpr quint32 checkBox = 7;  // Java's check-box menu items
 inline constexpr quint32 checkMenuItem = 8;
+inline constexpr quint32 dialog = 16;
+inline constexpr quint32 filler = 20;
 inline constexpr quint32 frame = 23;
 inline constexpr quint32 menu = 33;
 inline constexpr quint32 menuBar = 34;
 inline constexpr quint32 menuItem = 35;
+inline constexpr quint32 panel = 39;
 inline constexpr quint32 popupMenu = 41;
+inline constexpr quint32 pushButton = 43;
+inline constexpr quint32 radioButton = 44;
 inline constexpr quint32 radioMenuItem = 45;
 inline constexpr quint32 separator = 50;
+inline constexpr quint32 statusBar = 54;
 inline constexpr quint32 tearoffMenuItem = 59;
+inline constexpr quint32 toggleButton = 62;
+inline constexpr quint32 window = 69;
 inline constexpr quint32 application = 75;
 }  // namespace Role
 
@@ -58,6 +66,10 @@ inline constexpr int sensitive = 24;
 inline constexpr int showing = 25;
 inline constexpr int visible = 30;
 }  // namespace State
+
+namespace Relation {
+inline constexpr quint32 popupFor = 15;  // a popover names the button that opens it
+}  // namespace Relation
 
 // The state set of GetState: bit n of ((uint64)words[1] << 32) | words[0].
 inline bool hasState(const QList<quint32>& words, int state) {

@@ -1,6 +1,9 @@
 #include "platform/linux/atspi/MenuTreeRead.h"
 
 #include "platform/linux/atspi/AtspiMessages.h"
+#include "util/Logging.h"
+
+#include <limits>
 
 namespace cv::atspi {
 
@@ -40,7 +43,7 @@ AtspiMenuTreeReader::MenuTreeRead::MenuTreeRead(AtspiMenuTreeReader& reader, Too
 std::shared_ptr<MenuTree> AtspiMenuTreeReader::MenuTreeRead::run(const ObjectRef& application) {
     const std::optional<ObjectRef> menuBar = findMenuBar(application);
     if (!menuBar) {
-        return nullptr;
+        return readHeaderBarMenus(application);
     }
     tree_->nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}, {}});
     depthOf_.push_back(0);
@@ -59,6 +62,155 @@ std::optional<ObjectRef> AtspiMenuTreeReader::MenuTreeRead::findMenuBar(const Ob
         menuBar = cache_ ? reader_.menuBarOf(*cache_, application, deadline_) : std::nullopt;
     }
     return menuBar ? menuBar : reader_.findMenuBar(application, deadline_);
+}
+
+std::shared_ptr<MenuTree> AtspiMenuTreeReader::MenuTreeRead::readHeaderBarMenus(
+    const ObjectRef& application) {
+    if (tree_->toolkit != Toolkit::Gtk) {
+        return nullptr;
+    }
+    // The window in use, else every window of the application (one, usually).
+    std::vector<ObjectRef> windows = reader_.windowsInUse(application, deadline_);
+    if (windows.empty()) {
+        pipeline_.call(accessibleCall(application, QStringLiteral("GetChildren")),
+                       [&](const QDBusMessage& reply) {
+                           for (const ObjectRef& window :
+                                replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{})) {
+                               windows.push_back(window);
+                           }
+                       });
+    } else {
+        windows.resize(1);
+    }
+    // A popover is a modal panel placed directly in its window (the toolkit's cache does not hold it until
+    // some client has asked for it, so it is asked for here).
+    struct Probe {
+        ObjectRef ref;
+        std::optional<quint32> role;
+        QList<quint32> states;
+        QList<ObjectRef> popupFor;
+    };
+    std::vector<Probe> children;
+    std::vector<QList<ObjectRef>> windowChildren;
+    if (!pipeline_.run(deadline_)) {
+        return nullptr;
+    }
+    windowChildren.resize(windows.size());
+    for (size_t i = 0; i < windows.size() && i < size_t(maximumNodes); ++i) {
+        pipeline_.call(accessibleCall(windows[i], QStringLiteral("GetChildren")),
+                       [&windowChildren, i](const QDBusMessage& reply) {
+                           windowChildren[i] =
+                               replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
+                       });
+    }
+    if (!pipeline_.run(deadline_)) {
+        return nullptr;
+    }
+    for (const QList<ObjectRef>& each : windowChildren) {
+        for (const ObjectRef& child : each) {
+            if (!child.isNull() && children.size() < size_t(maximumNodes)) {
+                children.push_back({child, {}, {}, {}});
+            }
+        }
+    }
+    for (Probe& child : children) {
+        pipeline_.call(accessibleCall(child.ref, QStringLiteral("GetRole")),
+                       [&child](const QDBusMessage& reply) { child.role = replyValue<quint32>(reply); });
+        pipeline_.call(accessibleCall(child.ref, QStringLiteral("GetState")),
+                       [&child](const QDBusMessage& reply) {
+                           child.states = replyValue<QList<quint32>>(reply).value_or(QList<quint32>{});
+                       });
+    }
+    if (!pipeline_.run(deadline_)) {
+        return nullptr;
+    }
+    std::erase_if(children, [](const Probe& child) {
+        return child.role != Role::panel || !hasState(child.states, State::modal);
+    });
+    for (Probe& popover : children) {
+        pipeline_.call(accessibleCall(popover.ref, QStringLiteral("GetRelationSet")),
+                       [&popover](const QDBusMessage& reply) {
+                           for (const auto& [type, targets] : relationsOf(reply)) {
+                               if (type == Relation::popupFor) {
+                                   popover.popupFor = targets;
+                               }
+                           }
+                       });
+    }
+    if (!pipeline_.run(deadline_)) {
+        return nullptr;
+    }
+    tree_->popovers = true;
+    tree_->nodes.push_back(MenuNode{application, Role::menuBar, QString(), {}, {}, {}, true, {}, {}});
+    depthOf_.push_back(0);
+    for (const Probe& popover : children) {
+        const std::optional<QString> title =
+            popover.popupFor.isEmpty() ? std::nullopt : headerBarMenuTitle(popover.popupFor.first());
+        if (!title) {
+            continue;
+        }
+        const int index = int(tree_->nodes.size());
+        tree_->nodes.push_back(
+            MenuNode{popover.ref, Role::panel, *title, popover.states, {}, {}, false, {}, {}});
+        depthOf_.push_back(1);
+        indexOf_.insert(popover.ref.identity(), index);
+        node(0).children.push_back(index);
+        readChildren(index);
+    }
+    if (node(0).children.empty()) {
+        return nullptr;
+    }
+    pipeline_.run(deadline_);
+    finish();
+    qCDebug(lcAccessibility, "%s has no menu bar: read %d header-bar menus",
+            qUtf8Printable(application.service), int(node(0).children.size()));
+    return tree_;
+}
+
+std::optional<QString> AtspiMenuTreeReader::MenuTreeRead::headerBarMenuTitle(const ObjectRef& button) {
+    std::optional<quint32> role;
+    QList<quint32> states;
+    std::optional<QString> name;
+    pipeline_.call(accessibleCall(button, QStringLiteral("GetRole")),
+                   [&](const QDBusMessage& reply) { role = replyValue<quint32>(reply); });
+    pipeline_.call(accessibleCall(button, QStringLiteral("GetState")), [&](const QDBusMessage& reply) {
+        states = replyValue<QList<quint32>>(reply).value_or(QList<quint32>{});
+    });
+    pipeline_.call(propertyCall(button, accessibleInterface, QStringLiteral("Name")),
+                   [&](const QDBusMessage& reply) { name = replyValue<QString>(reply); });
+    if (!pipeline_.run(deadline_) || !hasState(states, State::showing) ||
+        (role != Role::toggleButton && role != Role::pushButton)) {
+        return std::nullopt;
+    }
+    // Up to the window: a status bar's popover offers a choice (tab width, language), not commands.
+    ObjectRef above = button;
+    for (int depth = 0; depth < menuBarSearchDepth * 2; ++depth) {
+        std::optional<ObjectRef> parent;
+        std::optional<quint32> parentRole;
+        pipeline_.call(propertyCall(above, accessibleInterface, QStringLiteral("Parent")),
+                       [&](const QDBusMessage& reply) {
+                           parent = replyValue<ObjectRef>(reply);
+                           if (parent && !parent->isNull()) {
+                               pipeline_.call(accessibleCall(*parent, QStringLiteral("GetRole")),
+                                              [&](const QDBusMessage& answer) {
+                                                  parentRole = replyValue<quint32>(answer);
+                                              });
+                           }
+                       });
+        if (!pipeline_.run(deadline_) || !parent || parent->isNull() || !parentRole) {
+            break;
+        }
+        if (*parentRole == Role::statusBar) {
+            return std::nullopt;
+        }
+        if (*parentRole == Role::frame || *parentRole == Role::window || *parentRole == Role::dialog ||
+            *parentRole == Role::application) {
+            break;
+        }
+        above = *parent;
+    }
+    const QString title = name.value_or(QString()).trimmed();
+    return title.isEmpty() ? QStringLiteral("Menu") : title;
 }
 
 void AtspiMenuTreeReader::MenuTreeRead::readNode(int index) {
@@ -124,7 +276,9 @@ void AtspiMenuTreeReader::MenuTreeRead::readDetails(int index) {
                                      QStringLiteral("GetExtents"), {screenCoordinates}),
             [this, index](const QDBusMessage& reply) { node(index).hasArea = extentsHaveArea(reply); });
     }
-    readKeyBinding(index);
+    if (!tree_->popovers) {
+        readKeyBinding(index);  // a popover's buttons answer their mnemonic, no shortcut
+    }
     readChildren(index);
 }
 
@@ -144,7 +298,7 @@ bool AtspiMenuTreeReader::MenuTreeRead::takeFromCache(int index) {
         taken.childrenRead = true;  // left out when finished: nothing more to ask
         return true;
     }
-    if (roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
+    if (!tree_->popovers && roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
         readKeyBinding(index);
     }
     if (cached->hasChildren) {
@@ -165,8 +319,9 @@ void AtspiMenuTreeReader::MenuTreeRead::readKeyBinding(int index) {
 }
 
 void AtspiMenuTreeReader::MenuTreeRead::finish() {
-    for (MenuNode& each : tree_->nodes) {
-        std::erase_if(each.children,
+    // A popover is hidden until its button opens it: what counts is what it holds.
+    for (size_t index = tree_->popovers ? 1 : 0; index < tree_->nodes.size(); ++index) {
+        std::erase_if(tree_->nodes[index].children,
                       [this](int child) { return hiddenByToolkit(tree_->toolkit, node(child)); });
     }
     for (MenuNode& each : tree_->nodes) {

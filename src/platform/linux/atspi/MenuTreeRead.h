@@ -21,6 +21,13 @@ private:
     // From the toolkit's cache where it is asked for one (GTK only: other toolkits are not known to take
     // unfamiliar calls well), else by walking down from the application.
     std::optional<ObjectRef> findMenuBar(const ObjectRef& application);
+    // Where the window in use has no menu bar: the popovers of the menu buttons shown in its header bar
+    // (GTK 3), found a level below the window. None when there are none.
+    std::shared_ptr<MenuTree> readHeaderBarMenus(const ObjectRef& application);
+    // The name a user knows a popover's menu by: the name of the button that opens it, or "Menu" when the
+    // button has none. None when the popover is no header-bar menu (its button not on screen, or in a status
+    // bar).
+    std::optional<QString> headerBarMenuTitle(const ObjectRef& button);
     // Role, name, states, key binding and children; for what the cache holds, only what it lacks.
     void readNode(int index);
     void readChildren(int index);
