@@ -1,8 +1,10 @@
 // Reading a real application's whole menu bar over AT-SPI: the pipelined read against a plain sequential
-// walk (one call at a time, each attribute when the walk asks) over the same bus, in the same run.
-// Run inside a desktop session, e.g.: scripts/headless-session build/release/bench/bench_menu_read
+// walk (one call at a time, each attribute when the walk asks) over the same bus, in the same run, and, for
+// GTK applications, against the floor of one read: the single call that hands over the toolkit's object
+// cache. Run inside a desktop session, e.g.: scripts/headless-session build/release/bench/bench_menu_read
 #include "menu/AccessibilityService.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
+#include "platform/linux/atspi/AtspiBus.h"
 #include "platform/qt/SystemClock.h"
 
 #include <benchmark/benchmark.h>
@@ -60,6 +62,33 @@ void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, pid_t
     state.counters["items"] = double(items);
 }
 
+// The floor: one Cache.GetItems call to the application, which answers every object it has, menus or not.
+void cacheFloor(benchmark::State& state, QString service) {
+    std::optional<QDBusConnection> bus = atspi::AtspiBus::connection(QStringLiteral("cindervault-bench"));
+    if (!bus) {
+        state.SkipWithError("no accessibility bus");
+        return;
+    }
+    const auto call = [&](const QString& path, const QString& interface, const QString& method) {
+        return bus->call(QDBusMessage::createMethodCall(service, path, interface, method), QDBus::Block,
+                         5000);
+    };
+    // The toolkit serves its cache once a client has asked for its own bus, as the reader does first.
+    call(QStringLiteral("/org/a11y/atspi/accessible/root"), QStringLiteral("org.a11y.atspi.Application"),
+         QStringLiteral("GetApplicationBusAddress"));
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        const QDBusMessage reply = call(QStringLiteral("/org/a11y/atspi/cache"),
+                                        QStringLiteral("org.a11y.atspi.Cache"), QStringLiteral("GetItems"));
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            state.SkipWithError("GetItems was not answered");
+            return;
+        }
+        bytes = reply.arguments().size();
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
 // Everything that reaches the accessibility bus runs off the main thread, which may not wait on another
 // process.
 void run(int argc, char** argv) {
@@ -69,13 +98,15 @@ void run(int argc, char** argv) {
         const char* name;
         QString program;
         QStringList arguments;
+        bool gtk = true;
     };
     const QString fixture =
         qEnvironmentVariable("CINDERVAULT_FIXTURE", QStringLiteral(CINDERVAULT_FIXTURE_PATH));
     const Target targets[] = {
-        {"qt_fixture_2000", fixture, {QStringLiteral("--items"), QStringLiteral("2000")}},
+        {"qt_fixture_2000", fixture, {QStringLiteral("--items"), QStringLiteral("2000")}, false},
         {"mousepad", QStringLiteral("mousepad"), {}},
         {"galculator", QStringLiteral("galculator"), {}},
+        {"gedit_header_bar", QStringLiteral("gedit"), {QStringLiteral("--new-window")}},
     };
     for (const Target& target : targets) {
         std::unique_ptr<QProcess> process = launch(accessibility, target.program, target.arguments);
@@ -96,6 +127,18 @@ void run(int argc, char** argv) {
                                      AtspiAccessibility::ReadMode::Sequential, pid)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(2);
+        if (target.gtk) {
+            QString service;
+            for (const auto& app : accessibility.registeredApplications(AtspiAccessibility::Names::Skip)) {
+                if (app.pid == pid) {
+                    service = app.ref.service;
+                }
+            }
+            benchmark::RegisterBenchmark((std::string("floor_getitems/") + target.name).c_str(), cacheFloor,
+                                         service)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(10);
+        }
         processes.push_back(std::move(process));
     }
     benchmark::Initialize(&argc, argv);
