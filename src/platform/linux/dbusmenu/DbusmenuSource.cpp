@@ -135,21 +135,45 @@ std::variant<MenuTree, AXError> DbusmenuSource::readMenuTree(const RunningApplic
         return AXError::NoValue;
     }
     const pid_t pid = app.processIdentifier;
-    const std::variant<QList<dbusmenu::MenuAddress>, AXError> found =
-        registrar(*bus).menusOf(pid, topWindowOf_ ? topWindowOf_(pid) : std::nullopt);
-    if (const AXError* error = std::get_if<AXError>(&found)) {
-        return *error;
-    }
-    const QList<dbusmenu::MenuAddress>& menus = std::get<QList<dbusmenu::MenuAddress>>(found);
+    RegistrarClient registrar = this->registrar(*bus);
+    QList<MenuAddress> tried;
     std::optional<std::variant<MenuTree, AXError>> first;
-    for (qsizetype i = 0; i < std::min<qsizetype>(menus.size(), limits_.maximumCandidates); ++i) {
-        std::variant<MenuTree, AXError> read = readMenu(*bus, menus[i]);
-        const MenuTree* tree = std::get_if<MenuTree>(&read);
-        if (tree && !tree->entries.isEmpty()) {
-            return read;
+    // Reads a menu; true when it has entries (the read to return), else it is kept as the first failure.
+    const auto read = [&](const MenuAddress& menu) {
+        tried.append(menu);
+        std::variant<MenuTree, AXError> result = readMenu(*bus, menu);
+        const MenuTree* tree = std::get_if<MenuTree>(&result);
+        if ((tree && !tree->entries.isEmpty()) || !first) {
+            first = std::move(result);
         }
-        if (!first) {
-            first = std::move(read);
+        return tree && !tree->entries.isEmpty();
+    };
+    // An application that did not answer costs one wait: its other menus are not tried.
+    const auto notAnswering = [&] {
+        return first && std::holds_alternative<AXError>(*first) &&
+               std::get<AXError>(*first) == AXError::CannotComplete;
+    };
+    // The window the user sees on top first: its menus are the ones a global menu shows for the application.
+    if (const std::optional<quint32> window = topWindowOf_ ? topWindowOf_(pid) : std::nullopt) {
+        const std::variant<std::optional<MenuAddress>, AXError> own = registrar.menuOfWindow(pid, *window);
+        if (const AXError* error = std::get_if<AXError>(&own)) {
+            return *error;
+        }
+        if (const std::optional<MenuAddress>& menu = std::get<std::optional<MenuAddress>>(own);
+            menu && (read(*menu) || notAnswering())) {
+            return std::move(*first);
+        }
+    }
+    const std::variant<QList<MenuAddress>, AXError> listed = registrar.listedMenusOf(pid);
+    if (const AXError* error = std::get_if<AXError>(&listed)) {
+        return first ? std::move(*first) : std::variant<MenuTree, AXError>(*error);
+    }
+    for (const MenuAddress& menu : std::get<QList<MenuAddress>>(listed)) {
+        if (tried.size() >= limits_.maximumCandidates) {
+            break;
+        }
+        if (!tried.contains(menu) && (read(menu) || notAnswering())) {
+            return std::move(*first);
         }
     }
     return first ? std::move(*first) : std::variant<MenuTree, AXError>(AXError::NoValue);

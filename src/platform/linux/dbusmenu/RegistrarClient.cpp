@@ -89,44 +89,48 @@ QList<std::optional<std::pair<QString, pid_t>>> RegistrarClient::owners(const QS
     return result;
 }
 
-std::variant<QList<MenuAddress>, AXError> RegistrarClient::menusOf(pid_t pid,
-                                                                   std::optional<quint32> topWindow) {
-    QList<Registration> candidates;
-    // The window the user sees on top first: its menus are the ones a global menu shows for the application.
-    if (const std::optional<quint32> window = topWindow) {
-        const QDBusMessage reply = blockingCall(
-            bus_, registrarCall(QStringLiteral("GetMenuForWindow"), {*window}), limits_.callTimeout);
-        if (isAnswer(reply) && reply.arguments().size() >= 2) {
-            const QString service = reply.arguments().at(0).toString();
-            const QString path = reply.arguments().at(1).value<QDBusObjectPath>().path();
-            if (!service.isEmpty() && !path.isEmpty()) {
-                candidates.append({*window, service, path});
-            }
-        } else if (isUnowned(reply)) {
-            return AXError::NoValue;  // no registrar runs
-        }
+std::variant<std::optional<MenuAddress>, AXError> RegistrarClient::menuOfWindow(pid_t pid, quint32 window) {
+    const QDBusMessage reply =
+        blockingCall(bus_, registrarCall(QStringLiteral("GetMenuForWindow"), {window}), limits_.callTimeout);
+    if (isUnowned(reply)) {
+        return AXError::NoValue;  // no registrar runs
     }
+    if (!isAnswer(reply) || reply.arguments().size() < 2) {
+        return std::nullopt;  // none for that window, or the registrar did not say
+    }
+    const Registration registration{window, reply.arguments().at(0).toString(),
+                                    reply.arguments().at(1).value<QDBusObjectPath>().path()};
+    if (registration.service.isEmpty() || registration.path.isEmpty()) {
+        return std::nullopt;
+    }
+    const QList<MenuAddress> owned = ownedBy(pid, {registration});
+    return owned.isEmpty() ? std::nullopt : std::optional(owned.first());
+}
+
+std::variant<QList<MenuAddress>, AXError> RegistrarClient::listedMenusOf(pid_t pid) {
     AXError failure = AXError::NoValue;
-    if (const std::optional<QList<Registration>> listed = registrations(failure)) {
-        candidates += *listed;
-    } else if (candidates.isEmpty()) {
+    const std::optional<QList<Registration>> listed = registrations(failure);
+    if (!listed) {
         return failure;
     }
+    return ownedBy(pid, *listed);
+}
 
+QList<MenuAddress> RegistrarClient::ownedBy(pid_t pid, const QList<Registration>& registrations) {
     QStringList services;
-    for (const Registration& candidate : std::as_const(candidates)) {
-        if (!services.contains(candidate.service)) {
-            services.append(candidate.service);
+    for (const Registration& registration : registrations) {
+        if (!services.contains(registration.service)) {
+            services.append(registration.service);
         }
     }
     const QList<std::optional<std::pair<QString, pid_t>>> owned = owners(services);
     QList<MenuAddress> menus;
-    for (const Registration& candidate : std::as_const(candidates)) {
-        const std::optional<std::pair<QString, pid_t>>& owner = owned[services.indexOf(candidate.service)];
+    for (const Registration& registration : registrations) {
+        const std::optional<std::pair<QString, pid_t>>& owner = owned[services.indexOf(registration.service)];
         if (!owner || owner->second != pid) {
             continue;  // another process's menus, or a name nobody owns
         }
-        const MenuAddress menu{owner->first, candidate.path};
+        const MenuAddress menu{owner->first, registration.path};
         if (!menus.contains(menu)) {
             menus.append(menu);
         }

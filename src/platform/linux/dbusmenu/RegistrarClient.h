@@ -38,10 +38,12 @@ public:
 
     RegistrarClient(QDBusConnection bus, Limits limits) : bus_(std::move(bus)), limits_(limits) {}
 
-    // The menus of `pid`, preferred first: the one the registrar names for `topWindow` (the window the
-    // process shows on top, where that is known), then those it lists. NoValue where no registrar runs;
+    // The menu the registrar names for `window` (the one the process shows on top), where the process
+    // owns it; none where it names none or another's. NoValue where no registrar runs.
+    std::variant<std::optional<MenuAddress>, AXError> menuOfWindow(pid_t pid, quint32 window);
+    // The menus the registrar lists that the process owns, in its order. NoValue where no registrar runs;
     // CannotComplete where it does not answer.
-    std::variant<QList<MenuAddress>, AXError> menusOf(pid_t pid, std::optional<quint32> topWindow);
+    std::variant<QList<MenuAddress>, AXError> listedMenusOf(pid_t pid);
     // The processes whose menus the registrar lists, each once; empty where none runs.
     QList<pid_t> processes();
 
@@ -54,6 +56,8 @@ private:
 
     // The registrar's list; none (with why in `failure`) when none runs or it does not answer.
     std::optional<QList<Registration>> registrations(AXError& failure);
+    // Those of `registrations` whose service `pid` owns, by unique name, each once.
+    QList<MenuAddress> ownedBy(pid_t pid, const QList<Registration>& registrations);
     // The unique name and process of each of `services` (none where nobody owns it), asked together.
     QList<std::optional<std::pair<QString, pid_t>>> owners(const QStringList& services);
 
