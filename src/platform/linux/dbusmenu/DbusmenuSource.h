@@ -43,7 +43,7 @@ public:
     struct Limits {
         std::chrono::milliseconds callTimeout{1500};   // each call to the application or the registrar
         std::chrono::milliseconds readDeadline{4000};  // the whole read, every round
-        int maximumNodes = 20000;                      // nodes taken of one read, over every round
+        int maximumNodes = 20000;                      // nodes taken of one layout answer
         int maximumDepth = 32;                         // levels taken of a layout
         int maximumRounds = 3;                         // rounds of showing submenus and reading again
         int maximumSubmenus = 2000;                    // submenus shown a round
