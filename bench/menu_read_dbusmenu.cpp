@@ -8,14 +8,13 @@
 #include "platform/linux/dbusmenu/DbusmenuLayout.h"
 #include "platform/linux/dbusmenu/DbusmenuSource.h"
 #include "platform/linux/x11/X11TopWindowLookup.h"
+#include "support/MenuRegistrar.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
@@ -31,35 +30,12 @@ namespace {
 
 // The menu the registrar lists for `pid`: its service and path; empty when there is none.
 std::pair<QString, QString> menuOf(pid_t pid) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    const QString registrar = QStringLiteral("com.canonical.AppMenu.Registrar");
-    const QDBusMessage reply =
-        bus.call(QDBusMessage::createMethodCall(registrar, QStringLiteral("/com/canonical/AppMenu/Registrar"),
-                                                registrar, QStringLiteral("GetMenus")));
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return {};
-    }
-    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
-    std::pair<QString, QString> found;
-    list.beginArray();
-    while (!list.atEnd()) {
-        quint32 window = 0;
-        QString service;
-        QDBusObjectPath path;
-        list.beginStructure();
-        list >> window >> service >> path;
-        list.endStructure();
-        const QDBusMessage owner =
-            bus.call(QDBusMessage::createMethodCall(
-                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"))
-                     << service);
-        if (owner.type() == QDBusMessage::ReplyMessage && pid_t(owner.arguments().value(0).toUInt()) == pid) {
-            found = {service, path.path()};
+    for (const auto& [window, service, path] : testing::registrations()) {
+        if (testing::ownerOf(service) == pid) {
+            return {service, path};
         }
     }
-    list.endArray();
-    return found;
+    return {};
 }
 
 // Starts a program and waits until the source reads at least `items` items of it.

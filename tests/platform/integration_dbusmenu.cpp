@@ -32,8 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString registrarName = QStringLiteral("com.canonical.AppMenu.Registrar");
-
 // "File → Export → PDF…  Ctrl+Shift+E", with " (disabled)" for an item the user cannot use.
 QStringList listing(const QList<MenuItem>& items) {
     QStringList lines;
@@ -70,51 +68,6 @@ const QStringList fixtureListing = {
     QStringLiteral("View → Full Screen  Ctrl+Shift+F11"),
     QStringLiteral("Tools → Write Marker"),
 };
-
-QDBusMessage sessionCall(const QString& service, const QString& path, const QString& interface,
-                         const QString& method, const QVariantList& arguments = {}) {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
-    call.setArguments(arguments);
-    call.setAutoStartService(false);
-    return onWorkerThread([call] { return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000); });
-}
-
-bool nameHasOwner(const QString& name) {
-    const QDBusMessage reply =
-        sessionCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"), {name});
-    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
-}
-
-// The registrar's list: (window, service, path).
-QList<std::tuple<quint32, QString, QString>> registrations() {
-    const QDBusMessage reply = sessionCall(registrarName, QStringLiteral("/com/canonical/AppMenu/Registrar"),
-                                           registrarName, QStringLiteral("GetMenus"));
-    QList<std::tuple<quint32, QString, QString>> list;
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        return list;
-    }
-    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
-    argument.beginArray();
-    while (!argument.atEnd()) {
-        quint32 window = 0;
-        QString service;
-        QDBusObjectPath path;
-        argument.beginStructure();
-        argument >> window >> service >> path;
-        argument.endStructure();
-        list.append({window, service, path.path()});
-    }
-    argument.endArray();
-    return list;
-}
-
-pid_t ownerOf(const QString& service) {
-    const QDBusMessage reply = sessionCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"), {service});
-    return reply.type() == QDBusMessage::ReplyMessage ? pid_t(reply.arguments().value(0).toUInt()) : 0;
-}
 
 }  // namespace
 

@@ -6,10 +6,15 @@
 #include "support/LaunchedApplication.h"
 
 #include <QByteArray>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QStringList>
 
 #include <chrono>
 #include <future>
+#include <tuple>
 
 namespace cv::testing {
 
@@ -44,6 +49,55 @@ public:
 private:
     LaunchedApplication process_;
 };
+
+inline const QString registrarName = QStringLiteral("com.canonical.AppMenu.Registrar");
+
+// A call on the session bus that starts no service, off the main thread.
+inline QDBusMessage sessionCall(const QString& service, const QString& path, const QString& interface,
+                                const QString& method, const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
+    call.setArguments(arguments);
+    call.setAutoStartService(false);
+    return onWorkerThread([call] { return QDBusConnection::sessionBus().call(call, QDBus::Block, 5000); });
+}
+
+inline bool nameHasOwner(const QString& name) {
+    const QDBusMessage reply =
+        sessionCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"), {name});
+    return reply.type() == QDBusMessage::ReplyMessage && reply.arguments().value(0).toBool();
+}
+
+// The registrar's list: (window, service, path).
+inline QList<std::tuple<quint32, QString, QString>> registrations() {
+    const QDBusMessage reply = sessionCall(registrarName, QStringLiteral("/com/canonical/AppMenu/Registrar"),
+                                           registrarName, QStringLiteral("GetMenus"));
+    QList<std::tuple<quint32, QString, QString>> list;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return list;
+    }
+    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        quint32 window = 0;
+        QString service;
+        QDBusObjectPath path;
+        argument.beginStructure();
+        argument >> window >> service >> path;
+        argument.endStructure();
+        list.append({window, service, path.path()});
+    }
+    argument.endArray();
+    return list;
+}
+
+// The process of a service on the session bus; 0 when nobody owns it.
+inline pid_t ownerOf(const QString& service) {
+    const QDBusMessage reply = sessionCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetConnectionUnixProcessID"), {service});
+    return reply.type() == QDBusMessage::ReplyMessage ? pid_t(reply.arguments().value(0).toUInt()) : 0;
+}
 
 inline RunningApplication applicationOf(pid_t pid) {
     return RunningApplication{pid, QStringLiteral("App"), std::nullopt};
