@@ -5,6 +5,8 @@
 
 #include <QEventLoop>
 
+#include <algorithm>
+
 namespace cv {
 
 namespace {
@@ -30,6 +32,27 @@ QList<cli::ApplicationCandidate> LinuxBackends::readableApplications(cli::CliSer
         }
         if (!registered.name.isEmpty()) {
             candidate.app.localizedName = registered.name;
+        }
+        candidates.append(candidate);
+    }
+    // An application whose menus the registrar lists is readable too, though it is not on the bus (the
+    // desktop's accessibility switched off, say): named by its windows and processes alone.
+    for (const pid_t pid : dbusmenu.registeredProcesses()) {
+        if (std::any_of(candidates.begin(), candidates.end(), [pid](const cli::ApplicationCandidate& c) {
+                return c.app.processIdentifier == pid;
+            })) {
+            continue;
+        }
+        cli::ApplicationCandidate candidate{
+            x11Workspace.applicationWithProcess(pid, X11Workspace::Naming::WindowsOnly)
+                .value_or(
+                    RunningApplication{pid, {}, applicationIdentifierOf(pid, std::nullopt, std::nullopt)}),
+            processNames(pid)};
+        if (candidate.app.localizedName) {
+            candidate.otherNames.append(*candidate.app.localizedName);
+        }
+        if (!candidate.app.localizedName && !candidate.otherNames.isEmpty()) {
+            candidate.app.localizedName = candidate.otherNames.first();
         }
         candidates.append(candidate);
     }

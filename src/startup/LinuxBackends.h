@@ -4,8 +4,10 @@
 #include "menu/AccessibilityService.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiWorkspace.h"
+#include "platform/linux/dbusmenu/DbusmenuSource.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
 #include "platform/linux/x11/X11KeyEventSource.h"
+#include "platform/linux/x11/X11TopWindowLookup.h"
 #include "platform/linux/x11/X11WindowSystem.h"
 #include "platform/linux/x11/X11Workspace.h"
 #include "platform/linux/x11/XkbKeyboardLayout.h"
@@ -23,8 +25,9 @@
 namespace cv {
 
 // The one place that builds the Linux objects. What both entry points read menus with: the accessibility bus,
-// the workspace (naming applications as the bus names them, else by their windows), the user's
-// preferences and usage history. Main thread.
+// after it the menus applications hand a desktop's global menu (where a menu registrar runs), the workspace
+// (naming applications as the bus names them, else by their windows), the user's preferences and usage
+// history. Main thread.
 struct LinuxBackends {
     AtspiAccessibility accessibility;
     X11Workspace x11Workspace;  // also names applications by their X11 windows (XWayland's in Wayland)
@@ -36,7 +39,10 @@ struct LinuxBackends {
     JsonPreferenceStore store;
     Preferences preferences{store};
     UsageTracker usage{preferences};
-    AccessibilityService menus{accessibility, workspace, clock};
+    // The registrar names menus by X11 window (XWayland's in Wayland): the one on top is looked up for it.
+    DbusmenuSource dbusmenu{x11TopWindowLookup()};
+    AccessibilityService menus{accessibility, workspace, clock, AccessibilityService::Options{},
+                               AccessibilityService::Sources{{}, {&dbusmenu}}};
 
     LinuxBackends() {
         x11Workspace.setNameForPid([this](pid_t pid) { return accessibility.applicationName(pid); });
@@ -45,7 +51,8 @@ struct LinuxBackends {
     LinuxBackends& operator=(const LinuxBackends&) = delete;
 
     // The applications registered on the accessibility bus, named by their windows and processes, and by
-    // what they registered with when `naming` asks each. Blocks: not on the main thread.
+    // what they registered with when `naming` asks each; then those whose menus only the menu registrar
+    // lists, named by their windows and processes. Blocks: not on the main thread.
     QList<cli::ApplicationCandidate> readableApplications(cli::CliServices::Naming naming);
     // The application of `pid`, named as the bus names it (asking it alone), else by its windows.
     RunningApplication namedApplication(pid_t pid);
