@@ -4,7 +4,9 @@
 #include "menu/AccessibilityService.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiWorkspace.h"
+#include "platform/linux/menumodel/GtkMenuModelSource.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
+#include "platform/linux/x11/X11GtkMenuWindows.h"
 #include "platform/linux/x11/X11KeyEventSource.h"
 #include "platform/linux/x11/X11WindowSystem.h"
 #include "platform/linux/x11/X11Workspace.h"
@@ -22,9 +24,13 @@
 
 namespace cv {
 
-// The one place that builds the Linux objects. What both entry points read menus with: the accessibility bus,
-// the workspace (naming applications as the bus names them, else by their windows), the user's
-// preferences and usage history. Main thread.
+// What a GTK window on the X11 display (XWayland's in a Wayland session) says of its application's exported
+// menus, for the GTK menu source; read on the reading thread over a connection of its own.
+gtkmenu::GtkWindowMenuLookup x11GtkMenuLookup(X11GtkMenuWindows& windows);
+
+// The one place that builds the Linux objects. What both entry points read menus with: the menu models GTK
+// applications export (preferred) and the accessibility bus, the workspace (naming applications as the bus
+// names them, else by their windows), the user's preferences and usage history. Main thread.
 struct LinuxBackends {
     AtspiAccessibility accessibility;
     X11Workspace x11Workspace;  // also names applications by their X11 windows (XWayland's in Wayland)
@@ -36,7 +42,10 @@ struct LinuxBackends {
     JsonPreferenceStore store;
     Preferences preferences{store};
     UsageTracker usage{preferences};
-    AccessibilityService menus{accessibility, workspace, clock};
+    X11GtkMenuWindows gtkMenuWindows;
+    GtkMenuModelSource gtkMenus{x11GtkMenuLookup(gtkMenuWindows)};
+    AccessibilityService menus{
+        accessibility, workspace, clock, AccessibilityService::Options{}, {{&gtkMenus}, {}}};
 
     LinuxBackends() {
         x11Workspace.setNameForPid([this](pid_t pid) { return accessibility.applicationName(pid); });

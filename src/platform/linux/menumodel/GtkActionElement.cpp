@@ -1,0 +1,86 @@
+#include "platform/linux/menumodel/GtkActionElement.h"
+
+#include "platform/linux/menumodel/GtkMenuModel.h"
+#include "platform/linux/menumodel/GtkSessionBus.h"
+#include "util/BlockingCall.h"
+#include "util/Logging.h"
+
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace cv::gtkmenu {
+
+namespace {
+
+// A pending Activate is dropped after this: the application answers it whenever its action ends.
+constexpr std::chrono::seconds activateExpiry{30};
+constexpr std::chrono::milliseconds answerPoll{2};
+
+}  // namespace
+
+GtkActionElement::GtkActionElement(QString busName, QString objectPath, QString action, QVariant target,
+                                   Timing timing)
+    : busName_(std::move(busName))
+    , objectPath_(std::move(objectPath))
+    , action_(std::move(action))
+    , target_(std::move(target))
+    , timing_(timing) {}
+
+QByteArray GtkActionElement::identity() const {
+    QByteArray id = busName_.toUtf8() + ' ' + objectPath_.toUtf8() + ' ' + action_.toUtf8();
+    if (target_.isValid()) {
+        id += ' ' + signatureOf(target_).toUtf8() + ':' + target_.toString().toUtf8();
+    }
+    return id;
+}
+
+std::optional<bool> GtkActionElement::enabledNow() const {
+    QDBusConnection connection = menuBusConnection();
+    const QDBusMessage reply = callAndWait(
+        connection,
+        methodCall(busName_, objectPath_, actionsInterface, QStringLiteral("Describe"), {action_}),
+        timing_.callTimeout);
+    if (const std::optional<ActionDescription> description = parseDescribe(reply)) {
+        return description->enabled;
+    }
+    if (isApplicationError(reply)) {
+        return false;  // the application answered that it has no such action (any more)
+    }
+    return std::nullopt;
+}
+
+AXError GtkActionElement::press() const {
+    if (!BlockingCall::permitted("a GTK action's activation")) {
+        return AXError::CannotComplete;
+    }
+    QVariantList parameter;
+    if (target_.isValid()) {
+        parameter.append(target_);  // each value of the list goes as a variant of its own type
+    }
+    const QDBusMessage message =
+        methodCall(busName_, objectPath_, actionsInterface, QStringLiteral("Activate"),
+                   {action_, QVariant::fromValue(parameter), QVariantMap()});
+    QDBusConnection connection = menuBusConnection();
+    const QDBusPendingCall pending =
+        connection.asyncCall(message, int(std::chrono::milliseconds(activateExpiry).count()));
+    const QDeadlineTimer deadline(timing_.pressAnswerWait);
+    while (!pending.isFinished() && !deadline.hasExpired()) {
+        QThread::msleep(quint64(answerPoll.count()));
+    }
+    if (!pending.isFinished()) {
+        qCDebug(lcMenu) << "activation of" << action_ << "at" << busName_ << objectPath_
+                        << "not answered yet (a dialog it opened, maybe): taken";
+        return AXError::Success;
+    }
+    const QDBusMessage reply = pending.reply();
+    if (reply.type() == QDBusMessage::ErrorMessage && !isNoReply(reply)) {
+        qCWarning(lcMenu, "%s refused the activation of %s: %s", qUtf8Printable(busName_),
+                  qUtf8Printable(action_), qUtf8Printable(reply.errorMessage()));
+        return AXError::Failure;
+    }
+    return AXError::Success;
+}
+
+}  // namespace cv::gtkmenu

@@ -1,0 +1,241 @@
+#include "platform/linux/menumodel/GtkMenuModelSource.h"
+
+#include "platform/linux/menumodel/GtkSessionBus.h"
+#include "util/BlockingCall.h"
+#include "util/Logging.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace cv {
+
+using namespace gtkmenu;
+
+namespace {
+
+std::chrono::milliseconds within(const QDeadlineTimer& deadline, std::chrono::milliseconds timeout) {
+    return std::clamp(std::chrono::milliseconds(deadline.remainingTime()), std::chrono::milliseconds(1),
+                      timeout);
+}
+
+QVariantList groupList(const QList<quint32>& groups) {
+    return {QVariant::fromValue(groups)};
+}
+
+// One exported model being read: its menus so far and the groups subscribed.
+struct ModelRead {
+    QString path;
+    ModelMenus menus;
+    QList<quint32> subscribed;
+    bool answered = false;    // the first Start was answered
+    bool unanswered = false;  // some Start was not answered in time
+    bool refused = false;     // the application answered the first Start with an error
+};
+
+std::optional<GtkMenuAddress> addressOf(const GtkWindowMenuLookup& windowLookup,
+                                        const RunningApplication& app, const QDeadlineTimer& deadline,
+                                        std::chrono::milliseconds timeout) {
+    const pid_t pid = app.processIdentifier;
+    std::optional<GtkMenuAddress> address = windowLookup ? windowLookup(pid) : std::nullopt;
+    if (address && !address->hasMenus()) {
+        return std::nullopt;  // its window exports no menus
+    }
+    QDBusConnection connection = menuBusConnection();
+    if (!address) {
+        address = findOnBus(connection, pid, app.bundleIdentifier, deadline);
+    }
+    if (!address || address->busName.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::optional<pid_t> owner = ownerProcess(connection, address->busName, within(deadline, timeout));
+    if (owner != pid) {
+        qCWarning(lcMenu, "the window of pid %d names the bus connection %s of %s: its menus are not read",
+                  int(pid), qUtf8Printable(address->busName),
+                  owner ? qPrintable(QStringLiteral("pid %1").arg(*owner)) : "no process");
+        return std::nullopt;
+    }
+    return address;
+}
+
+}  // namespace
+
+GtkMenuModelSource::GtkMenuModelSource(GtkWindowMenuLookup windowLookup)
+    : GtkMenuModelSource(std::move(windowLookup), Limits{}) {}
+
+GtkMenuModelSource::GtkMenuModelSource(GtkWindowMenuLookup windowLookup, Limits limits)
+    : windowLookup_(std::move(windowLookup)), limits_(limits) {}
+
+std::optional<GtkMenuAddress> GtkMenuModelSource::addressOf(const RunningApplication& app) {
+    if (!BlockingCall::permitted("a GTK menu model look-up")) {
+        return std::nullopt;
+    }
+    return cv::addressOf(windowLookup_, app, QDeadlineTimer(limits_.readTime), limits_.callTimeout);
+}
+
+std::variant<MenuTree, AXError> GtkMenuModelSource::readMenuTree(const RunningApplication& app) {
+    if (!BlockingCall::permitted("a GTK menu model read")) {
+        return AXError::CannotComplete;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const QDeadlineTimer deadline(limits_.readTime);
+    const std::optional<GtkMenuAddress> address =
+        cv::addressOf(windowLookup_, app, deadline, limits_.callTimeout);
+    if (!address) {
+        return AXError::NoValue;
+    }
+    const qint64 foundAt = clock.elapsed();
+    QDBusConnection connection = menuBusConnection();
+    const QString& bus = address->busName;
+
+    // The actions' descriptions and the first level of every model, all in one round trip.
+    QList<ModelRead> models;
+    for (const QString& path : {address->appMenuPath, address->menubarPath}) {
+        models.append(ModelRead{path, {}, {}, false, false, path.isEmpty()});
+    }
+    QStringList actionPaths;  // by prefix, in the order of `prefixes`
+    const QStringList prefixes = {QStringLiteral("app"), QStringLiteral("win")};
+    actionPaths << address->applicationPath << address->windowPath;
+    QList<QDBusMessage> calls;
+    QList<qsizetype> describeCall(prefixes.size(), -1);
+    for (qsizetype i = 0; i < prefixes.size(); ++i) {
+        if (!actionPaths[i].isEmpty()) {
+            describeCall[i] = calls.size();
+            calls.append(methodCall(bus, actionPaths[i], actionsInterface, QStringLiteral("DescribeAll")));
+        }
+    }
+    QList<qsizetype> startCall(models.size(), -1);
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        if (!models[i].path.isEmpty()) {
+            startCall[i] = calls.size();
+            calls.append(
+                methodCall(bus, models[i].path, menusInterface, QStringLiteral("Start"), groupList({0})));
+            models[i].subscribed.append(0);
+        }
+    }
+    const QList<QDBusMessage> first =
+        callAllAndWait(connection, calls, within(deadline, limits_.callTimeout));
+
+    ActionGroups actions;
+    bool incomplete = false;
+    for (qsizetype i = 0; i < prefixes.size(); ++i) {
+        if (describeCall[i] < 0) {
+            continue;
+        }
+        const QDBusMessage& reply = first[describeCall[i]];
+        if (std::optional<ActionDescriptions> described = parseDescribeAll(reply, limits_.maximumActions)) {
+            actions.byPrefix.insert(prefixes[i], std::move(*described));
+        } else if (isNoReply(reply)) {
+            qCInfo(lcMenu, "%s did not describe its actions at %s in time", qUtf8Printable(bus),
+                   qUtf8Printable(actionPaths[i]));
+            return AXError::CannotComplete;  // which items run is not known
+        }                                    // else no actions there: LibreOffice has no "app." object
+    }
+
+    qsizetype itemBudget = limits_.maximumItems;
+    bool truncated = false;
+    bool anyAnswered = false;
+    for (qsizetype i = 0; i < models.size(); ++i) {
+        if (startCall[i] < 0) {
+            continue;
+        }
+        const QDBusMessage& reply = first[startCall[i]];
+        ModelRead& model = models[i];
+        model.answered = addStartReply(reply, model.menus, itemBudget, truncated);
+        anyAnswered = anyAnswered || model.answered;
+        if (!model.answered) {
+            model.unanswered = isNoReply(reply);
+            model.refused = !model.unanswered;
+        }
+    }
+    if (!anyAnswered) {
+        const bool timedOut =
+            std::any_of(models.cbegin(), models.cend(), [](const ModelRead& m) { return m.unanswered; });
+        return timedOut ? AXError::CannotComplete : AXError::NoValue;
+    }
+
+    // Deeper levels: the groups their links name, every model's in one round trip a level.
+    qsizetype groups = 1;
+    int rounds = 1;
+    for (;;) {
+        QList<QDBusMessage> more;
+        QList<qsizetype> asking;
+        for (qsizetype i = 0; i < models.size(); ++i) {
+            ModelRead& model = models[i];
+            if (!model.answered || model.unanswered) {
+                continue;
+            }
+            QList<quint32> unread = unreadGroups(model.menus, model.subscribed);
+            if (unread.isEmpty()) {
+                continue;
+            }
+            if (rounds >= limits_.maximumRounds || groups >= limits_.maximumGroups || deadline.hasExpired() ||
+                truncated) {
+                incomplete = true;  // what the unread groups hold is not known
+                continue;
+            }
+            unread = unread.mid(0, limits_.maximumGroups - groups);
+            groups += unread.size();
+            model.subscribed += unread;
+            asking.append(i);
+            more.append(
+                methodCall(bus, model.path, menusInterface, QStringLiteral("Start"), groupList(unread)));
+        }
+        if (more.isEmpty()) {
+            break;
+        }
+        ++rounds;
+        const QList<QDBusMessage> replies =
+            callAllAndWait(connection, more, within(deadline, limits_.callTimeout));
+        for (qsizetype j = 0; j < asking.size(); ++j) {
+            ModelRead& model = models[asking[j]];
+            if (!addStartReply(replies[j], model.menus, itemBudget, truncated)) {
+                model.unanswered = true;
+                incomplete = true;
+            }
+        }
+    }
+    incomplete = incomplete || truncated;
+    // The subscriptions end now; nothing waits for that answer.
+    for (const ModelRead& model : models) {
+        if (!model.subscribed.isEmpty()) {
+            connection.send(methodCall(bus, model.path, menusInterface, QStringLiteral("End"),
+                                       groupList(model.subscribed)));
+        }
+    }
+
+    const HandleFactory handles = [&](const QString& prefix, const QString& action, const QVariant& target) {
+        const QString& path = prefix == prefixes[0] ? actionPaths[0] : actionPaths[1];
+        return std::make_shared<const GtkActionElement>(bus, path, action, target, limits_.press);
+    };
+    bool cut = false;
+    MenuTree tree;
+    tree.filling = MenuFilling::Whole;
+    if (models[0].answered) {
+        QList<MenuNode> appMenu = buildNodes(models[0].menus, {0, 0}, actions, handles, limits_.tree, cut);
+        if (!appMenu.isEmpty()) {
+            // Where the desktop shows no application menu GTK puts it first in the menu bar, under the
+            // application's name.
+            MenuNode holder{MenuNode::Kind::Menu, app.localizedName.value_or(QStringLiteral("Application"))};
+            holder.children = std::move(appMenu);
+            tree.entries.append(std::move(holder));
+        }
+    }
+    if (models[1].answered) {
+        tree.entries +=
+            menuBarEntries(buildNodes(models[1].menus, {0, 0}, actions, handles, limits_.tree, cut));
+    }
+    tree.incomplete = incomplete;
+    qsizetype menuCount = 0;
+    for (const ModelRead& model : models) {
+        menuCount += model.menus.size();
+    }
+    qCDebug(lcMenu).nospace() << "GTK menus of pid " << app.processIdentifier << " at " << bus << ": "
+                              << menuCount << " menus in " << groups << " groups, " << rounds
+                              << " rounds, found in " << foundAt << " ms, read in " << clock.elapsed()
+                              << " ms" << (incomplete ? " (incomplete)" : "") << (cut ? " (cut)" : "");
+    return tree;
+}
+
+}  // namespace cv
