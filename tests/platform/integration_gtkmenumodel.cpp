@@ -130,8 +130,9 @@ private Q_SLOTS:
         QVERIFY(defined.size() > 10);
         QCOMPARE(listing(gtkMenuItems(source, fixture.pid())), lines(defined));
 
-        const auto read = offMainThread(
-            [&] { return source.readMenuTree(RunningApplication{fixture.pid(), QStringLiteral("App"), {}}); });
+        const auto read = offMainThread([&] {
+            return source.readMenuTree(RunningApplication{fixture.pid(), QStringLiteral("App"), {}});
+        });
         QVERIFY(std::holds_alternative<MenuTree>(read));
         QStringList checks;
         collectChecks(std::get<MenuTree>(read).entries, checks);
@@ -148,9 +149,9 @@ private Q_SLOTS:
     void theCommandLineListsTheModel() {
         ModelFixture fixture({}, withoutAccessibility());
         QVERIFY(fixture.waitForLine(QStringLiteral("ready")));
-        const ProgramRun run = runProgram(QStringLiteral(CINDERVAULT_CLI_PATH),
-                                          {QStringLiteral("menus"), QStringLiteral("--pid"),
-                                           QString::number(fixture.pid())});
+        const ProgramRun run =
+            runProgram(QStringLiteral(CINDERVAULT_CLI_PATH),
+                       {QStringLiteral("menus"), QStringLiteral("--pid"), QString::number(fixture.pid())});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines(definedItems()));
 
@@ -167,11 +168,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("effect");  // the line the fixture prints; empty: none
         QTest::newRow("plain") << "File → Save" << int(PressOutcome::Pressed) << "activated save";
-        QTest::newRow("application action") << "Edit → Preferences" << int(PressOutcome::Pressed)
-                                            << "activated preferences";
+        QTest::newRow("application action")
+            << "Edit → Preferences" << int(PressOutcome::Pressed) << "activated preferences";
         QTest::newRow("target") << "File → Export → Legacy → As Text" << int(PressOutcome::Pressed)
                                 << "activated export text";
-        QTest::newRow("toggle") << "View → Show Toolbar" << int(PressOutcome::Pressed) << "state toolbar true";
+        QTest::newRow("toggle") << "View → Show Toolbar" << int(PressOutcome::Pressed)
+                                << "state toolbar true";
         QTest::newRow("radio") << "View → Large Icons" << int(PressOutcome::Pressed)
                                << "state icon-size \"large\"";
         QTest::newRow("disabled") << "Edit → Undo" << int(PressOutcome::Disabled) << "";
@@ -231,13 +233,15 @@ private Q_SLOTS:
     void aConnectionOfAnotherProcessIsNotRead() {
         ModelFixture fixture;
         QVERIFY(fixture.waitForLine(QStringLiteral("ready")));
-        const std::optional<gtkmenu::GtkMenuAddress> real =
-            offMainThread([&] { return source.addressOf(RunningApplication{fixture.pid(), {}, {}}); });
+        const std::optional<gtkmenu::GtkMenuAddress> real = offMainThread([&] {
+            return source.addressOf(RunningApplication{fixture.pid(), {}, {}});
+        });
         QVERIFY(real);
         LaunchedApplication other(QStringLiteral("sleep"), {QStringLiteral("60")});
         GtkMenuModelSource lying([&](pid_t) { return real; });
-        const auto read = offMainThread(
-            [&] { return lying.readMenuTree(RunningApplication{other.pid(), QStringLiteral("sleep"), {}}); });
+        const auto read = offMainThread([&] {
+            return lying.readMenuTree(RunningApplication{other.pid(), QStringLiteral("sleep"), {}});
+        });
         QVERIFY(std::holds_alternative<AXError>(read));
         QCOMPARE(int(std::get<AXError>(read)), int(AXError::NoValue));
     }

@@ -17,8 +17,9 @@ inline gtkmenu::GtkWindowMenuLookup x11MenuLookup(X11GtkMenuWindows& windows) {
         if (!window) {
             return std::nullopt;
         }
-        return gtkmenu::GtkMenuAddress{window->uniqueBusName, window->menubarObjectPath, window->appMenuObjectPath,
-                                       window->applicationObjectPath, window->windowObjectPath};
+        return gtkmenu::GtkMenuAddress{window->uniqueBusName, window->menubarObjectPath,
+                                       window->appMenuObjectPath, window->applicationObjectPath,
+                                       window->windowObjectPath};
     };
 }
 
