@@ -33,31 +33,6 @@ struct ModelRead {
     bool refused = false;     // the application answered the first Start with an error
 };
 
-std::optional<GtkMenuAddress> addressOf(const GtkWindowMenuLookup& windowLookup,
-                                        const RunningApplication& app, const QDeadlineTimer& deadline,
-                                        std::chrono::milliseconds timeout) {
-    const pid_t pid = app.processIdentifier;
-    std::optional<GtkMenuAddress> address = windowLookup ? windowLookup(pid) : std::nullopt;
-    if (address && !address->hasMenus()) {
-        return std::nullopt;  // its window exports no menus
-    }
-    QDBusConnection connection = menuBusConnection();
-    if (!address) {
-        address = findOnBus(connection, pid, app.bundleIdentifier, deadline);
-    }
-    if (!address || address->busName.isEmpty()) {
-        return std::nullopt;
-    }
-    const std::optional<pid_t> owner = ownerProcess(connection, address->busName, within(deadline, timeout));
-    if (owner != pid) {
-        qCWarning(lcMenu, "the window of pid %d names the bus connection %s of %s: its menus are not read",
-                  int(pid), qUtf8Printable(address->busName),
-                  owner ? qPrintable(QStringLiteral("pid %1").arg(*owner)) : "no process");
-        return std::nullopt;
-    }
-    return address;
-}
-
 }  // namespace
 
 GtkMenuModelSource::GtkMenuModelSource(GtkWindowMenuLookup windowLookup)
@@ -70,7 +45,56 @@ std::optional<GtkMenuAddress> GtkMenuModelSource::addressOf(const RunningApplica
     if (!BlockingCall::permitted("a GTK menu model look-up")) {
         return std::nullopt;
     }
-    return cv::addressOf(windowLookup_, app, QDeadlineTimer(limits_.readTime), limits_.callTimeout);
+    bool remembered = false;
+    return locate(app, QDeadlineTimer(limits_.readTime), remembered);
+}
+
+std::optional<GtkMenuAddress> GtkMenuModelSource::locate(const RunningApplication& app,
+                                                         const QDeadlineTimer& deadline, bool& remembered) {
+    const pid_t pid = app.processIdentifier;
+    std::optional<GtkMenuAddress> address = windowLookup_ ? windowLookup_(pid) : std::nullopt;
+    if (address && !address->hasMenus()) {
+        return std::nullopt;  // its window exports no menus
+    }
+    QDBusConnection connection = menuBusConnection();
+    if (!address) {
+        {
+            QMutexLocker lock(&mutex_);
+            if (const auto found = foundOnBus_.constFind(pid); found != foundOnBus_.cend()) {
+                address = *found;
+                remembered = true;
+            }
+        }
+        if (!address) {
+            address = findOnBus(connection, pid, app.bundleIdentifier, deadline);
+            if (address) {
+                QMutexLocker lock(&mutex_);
+                foundOnBus_.insert(pid, *address);
+            }
+        }
+    }
+    if (!address || address->busName.isEmpty()) {
+        return std::nullopt;
+    }
+    // Checked on every read: a unique name is never given again, so a remembered one still names this
+    // process while its owner is.
+    const std::optional<pid_t> owner =
+        ownerProcess(connection, address->busName,
+                     std::clamp(std::chrono::milliseconds(deadline.remainingTime()),
+                                std::chrono::milliseconds(1), limits_.callTimeout));
+    if (owner != pid) {
+        qCWarning(lcMenu, "the window of pid %d names the bus connection %s of %s: its menus are not read",
+                  int(pid), qUtf8Printable(address->busName),
+                  owner ? qPrintable(QStringLiteral("pid %1").arg(*owner)) : "no process");
+        forget(pid);
+        return std::nullopt;
+    }
+    return address;
+}
+
+void GtkMenuModelSource::forget(pid_t pid) {
+    QMutexLocker lock(&mutex_);
+    foundOnBus_.remove(pid);
 }
 
 std::variant<MenuTree, AXError> GtkMenuModelSource::readMenuTree(const RunningApplication& app) {
@@ -80,23 +104,37 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readMenuTree(const RunningAp
     QElapsedTimer clock;
     clock.start();
     const QDeadlineTimer deadline(limits_.readTime);
-    const std::optional<GtkMenuAddress> address =
-        cv::addressOf(windowLookup_, app, deadline, limits_.callTimeout);
+    bool remembered = false;
+    const std::optional<GtkMenuAddress> address = locate(app, deadline, remembered);
     if (!address) {
         return AXError::NoValue;
     }
     const qint64 foundAt = clock.elapsed();
+    std::variant<MenuTree, AXError> read = readAt(*address, app, deadline);
+    const auto* tree = std::get_if<MenuTree>(&read);
+    if (!tree || tree->entries.isEmpty()) {
+        forget(app.processIdentifier);  // searched afresh next time: the application may have moved its menus
+    }
+    qCDebug(lcMenu).nospace() << "GTK menus of pid " << app.processIdentifier << " at " << address->busName
+                              << (remembered ? " (found before)" : "") << ": found in " << foundAt
+                              << " ms, read in " << clock.elapsed() << " ms";
+    return read;
+}
+
+std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress& address,
+                                                           const RunningApplication& app,
+                                                           const QDeadlineTimer& deadline) {
     QDBusConnection connection = menuBusConnection();
-    const QString& bus = address->busName;
+    const QString& bus = address.busName;
 
     // The actions' descriptions and the first level of every model, all in one round trip.
     QList<ModelRead> models;
-    for (const QString& path : {address->appMenuPath, address->menubarPath}) {
+    for (const QString& path : {address.appMenuPath, address.menubarPath}) {
         models.append(ModelRead{path, {}, {}, false, false, path.isEmpty()});
     }
     QStringList actionPaths;  // by prefix, in the order of `prefixes`
     const QStringList prefixes = {QStringLiteral("app"), QStringLiteral("win")};
-    actionPaths << address->applicationPath << address->windowPath;
+    actionPaths << address.applicationPath << address.windowPath;
     QList<QDBusMessage> calls;
     QList<qsizetype> describeCall(prefixes.size(), -1);
     for (qsizetype i = 0; i < prefixes.size(); ++i) {
@@ -231,10 +269,9 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readMenuTree(const RunningAp
     for (const ModelRead& model : models) {
         menuCount += model.menus.size();
     }
-    qCDebug(lcMenu).nospace() << "GTK menus of pid " << app.processIdentifier << " at " << bus << ": "
-                              << menuCount << " menus in " << groups << " groups, " << rounds
-                              << " rounds, found in " << foundAt << " ms, read in " << clock.elapsed()
-                              << " ms" << (incomplete ? " (incomplete)" : "") << (cut ? " (cut)" : "");
+    qCDebug(lcMenu).nospace() << "GTK model at " << bus << ": " << menuCount << " menus in " << groups
+                              << " groups, " << rounds << " rounds" << (incomplete ? " (incomplete)" : "")
+                              << (cut ? " (cut)" : "");
     return tree;
 }
 

@@ -5,6 +5,10 @@
 #include "platform/linux/menumodel/GtkMenuAddress.h"
 #include "platform/linux/menumodel/GtkMenuModel.h"
 
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
+
 #include <chrono>
 
 namespace cv {
@@ -45,8 +49,18 @@ public:
     std::optional<gtkmenu::GtkMenuAddress> addressOf(const RunningApplication& app);
 
 private:
+    // The address, and whether it was remembered from an earlier search of the bus.
+    std::optional<gtkmenu::GtkMenuAddress> locate(const RunningApplication& app,
+                                                  const QDeadlineTimer& deadline, bool& remembered);
+    void forget(pid_t pid);
+    std::variant<MenuTree, AXError> readAt(const gtkmenu::GtkMenuAddress& address,
+                                           const RunningApplication& app, const QDeadlineTimer& deadline);
+
     gtkmenu::GtkWindowMenuLookup windowLookup_;
     const Limits limits_;
+    QMutex mutex_;
+    // Where a search of the bus found a process's model: searched once per process, while it serves.
+    QHash<pid_t, gtkmenu::GtkMenuAddress> foundOnBus_;
 };
 
 }  // namespace cv

@@ -1,5 +1,7 @@
 #include "platform/linux/menumodel/GtkSessionBus.h"
 
+#include "platform/linux/menumodel/GtkMenuModel.h"
+
 #include "util/BlockingCall.h"
 #include "util/Logging.h"
 
@@ -22,6 +24,8 @@ const QString introspectable = QStringLiteral("org.freedesktop.DBus.Introspectab
 constexpr qsizetype maximumNames = 4096;
 constexpr qsizetype maximumObjects = 256;
 constexpr int maximumObjectDepth = 12;
+constexpr qsizetype maximumMenuBars = 16;
+constexpr std::chrono::milliseconds introspectionTimeout{500};
 
 std::chrono::milliseconds remaining(const QDeadlineTimer& deadline) {
     return std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime()));
@@ -64,14 +68,22 @@ QString childPath(const QString& parent, const QString& child) {
     return parent == QLatin1String("/") ? parent + child : parent + QLatin1Char('/') + child;
 }
 
-QList<Introspection> introspectAll(QDBusConnection& connection, const QString& service,
-                                   const QStringList& paths, const QDeadlineTimer& deadline) {
+// An object of one of the process's connections.
+struct ObjectAt {
+    QString service;
+    QString path;
+};
+
+QList<Introspection> introspectAll(QDBusConnection& connection, const QList<ObjectAt>& objects,
+                                   const QDeadlineTimer& deadline) {
     QList<QDBusMessage> calls;
-    for (const QString& path : paths) {
-        calls.append(methodCall(service, path, introspectable, QStringLiteral("Introspect")));
+    for (const ObjectAt& object : objects) {
+        calls.append(methodCall(object.service, object.path, introspectable, QStringLiteral("Introspect")));
     }
     QList<Introspection> results;
-    for (const QDBusMessage& reply : callAllAndWait(connection, calls, remaining(deadline))) {
+    // A connection that does not answer (one no thread of the application serves) costs one short wait.
+    for (const QDBusMessage& reply :
+         callAllAndWait(connection, calls, std::min(remaining(deadline), introspectionTimeout))) {
         results.append(parseIntrospection(reply));
     }
     return results;
@@ -98,7 +110,8 @@ QString newest(const QStringList& paths) {
 std::optional<GtkMenuAddress> applicationAt(QDBusConnection& connection, const QString& service,
                                             const QString& base, const QDeadlineTimer& deadline) {
     const QList<Introspection> found = introspectAll(
-        connection, service, {base + QStringLiteral("/menus"), base + QStringLiteral("/window")}, deadline);
+        connection, {{service, base + QStringLiteral("/menus")}, {service, base + QStringLiteral("/window")}},
+        deadline);
     if (found.size() != 2 || !found[0].answered) {
         return std::nullopt;
     }
@@ -117,40 +130,68 @@ std::optional<GtkMenuAddress> applicationAt(QDBusConnection& connection, const Q
     return address.hasMenus() ? std::optional(address) : std::nullopt;
 }
 
-// Any object ".../menus/menubar" of the connection, by a walk of its objects.
-std::optional<GtkMenuAddress> searchObjects(QDBusConnection& connection, const QString& service,
-                                            const QDeadlineTimer& deadline) {
-    QStringList level{QStringLiteral("/")};
-    QStringList menubars;
+// The objects ".../menus/menubar" of the connections, by a walk of their objects, all connections at once.
+QList<ObjectAt> menuBarsOf(QDBusConnection& connection, const QStringList& services,
+                           const QDeadlineTimer& deadline) {
+    QList<ObjectAt> level;
+    for (const QString& service : services) {
+        level.append({service, QStringLiteral("/")});
+    }
+    QList<ObjectAt> menubars;
     qsizetype asked = 0;
     for (int depth = 0; depth < maximumObjectDepth && !level.isEmpty() && !deadline.hasExpired(); ++depth) {
         asked += level.size();
-        const QList<Introspection> found = introspectAll(connection, service, level, deadline);
-        QStringList next;
+        const QList<Introspection> found = introspectAll(connection, level, deadline);
+        QList<ObjectAt> next;
         for (qsizetype i = 0; i < found.size(); ++i) {
-            const QString& path = level[i];
-            if (path.endsWith(QLatin1String("/menus/menubar")) &&
+            const ObjectAt& object = level[i];
+            if (object.path.endsWith(QLatin1String("/menus/menubar")) &&
                 found[i].interfaces.contains(menusInterface)) {
-                menubars.append(path);
+                menubars.append(object);
             }
             for (const QString& child : found[i].children) {
                 if (asked + next.size() < maximumObjects) {
-                    next.append(childPath(path, child));
+                    next.append({object.service, childPath(object.path, child)});
                 }
             }
         }
         level = next;
     }
-    if (menubars.isEmpty()) {
+    return menubars;
+}
+
+// Of the menu bars found, the one to read, with the objects of its actions.
+std::optional<GtkMenuAddress> chooseMenuBar(QDBusConnection& connection, QList<ObjectAt> menubars,
+                                            const QDeadlineTimer& deadline) {
+    const QString suffix = QStringLiteral("/menus/menubar");
+    // Of several windows' menu bars, the newest window's that holds any menu (LibreOffice keeps an empty
+    // model for a window it no longer shows; on Wayland its windows' numbers say nothing of their age).
+    std::sort(menubars.begin(), menubars.end(), [&](const ObjectAt& a, const ObjectAt& b) {
+        return trailingNumber(a.path.chopped(suffix.size())) > trailingNumber(b.path.chopped(suffix.size()));
+    });
+    menubars = menubars.mid(0, maximumMenuBars);
+    QList<QDBusMessage> starts;
+    for (const ObjectAt& menubar : menubars) {
+        starts.append(methodCall(menubar.service, menubar.path, menusInterface, QStringLiteral("Start"),
+                                 {QVariant::fromValue(QList<quint32>{0})}));
+    }
+    const QList<QDBusMessage> roots = callAllAndWait(connection, starts, remaining(deadline));
+    std::optional<ObjectAt> chosen;
+    for (qsizetype i = 0; i < menubars.size(); ++i) {
+        connection.send(methodCall(menubars[i].service, menubars[i].path, menusInterface,
+                                   QStringLiteral("End"), {QVariant::fromValue(QList<quint32>{0})}));
+        ModelMenus menus;
+        qsizetype budget = 1;
+        bool truncated = false;
+        if (!chosen && addStartReply(roots[i], menus, budget, truncated) && !menus.value({0, 0}).isEmpty()) {
+            chosen = menubars[i];
+        }
+    }
+    if (!chosen) {
         return std::nullopt;
     }
-    // Of several windows' menu bars, the newest window's; the menus' owner is the window (LibreOffice), or
-    // an application whose windows are numbered below it.
-    QStringList owners;
-    for (const QString& menubar : menubars) {
-        owners.append(menubar.chopped(int(QStringLiteral("/menus/menubar").size())));
-    }
-    const QString owner = newest(owners);
+    const QString& service = chosen->service;
+    const QString owner = chosen->path.chopped(suffix.size());
     if (std::optional<GtkMenuAddress> application = applicationAt(connection, service, owner, deadline);
         application && !application->windowPath.isEmpty()) {
         return application;
@@ -316,13 +357,15 @@ std::optional<GtkMenuAddress> findOnBus(QDBusConnection& connection, pid_t pid,
             }
         }
     }
-    for (const QString& unique : connections) {
-        if (std::optional<GtkMenuAddress> address = searchObjects(connection, unique, deadline)) {
-            qCDebug(lcMenu) << "GTK menus of pid" << pid << "at" << unique << address->menubarPath;
-            return address;
-        }
+    if (connections.isEmpty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    std::optional<GtkMenuAddress> address =
+        chooseMenuBar(connection, menuBarsOf(connection, connections, deadline), deadline);
+    if (address) {
+        qCDebug(lcMenu) << "GTK menus of pid" << pid << "at" << address->busName << address->menubarPath;
+    }
+    return address;
 }
 
 }  // namespace cv::gtkmenu
