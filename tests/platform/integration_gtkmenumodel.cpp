@@ -245,6 +245,48 @@ private Q_SLOTS:
         QVERIFY(std::holds_alternative<AXError>(read));
         QCOMPARE(int(std::get<AXError>(read)), int(AXError::NoValue));
     }
+
+    // A model that never answers, or has no end, costs one bounded read and says so.
+    void aBrokenModelCostsABoundedRead_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("Start never answered") << "silent";
+        QTest::newRow("no end to its groups") << "endless";
+    }
+    void aBrokenModelCostsABoundedRead() {
+        QFETCH(QString, mode);
+        LaunchedApplication hostile(QStringLiteral(CINDERVAULT_GTK_MODEL_HOSTILE_PATH), {mode});
+        QByteArray output;
+        QVERIFY(LaunchedApplication::waitFor([&] {
+            output += hostile.process().readAllStandardOutput();
+            return output.endsWith('\n');
+        }));
+        const QString busName = QString::fromUtf8(output).section(QLatin1Char(' '), 1).trimmed();
+        const gtkmenu::GtkMenuAddress address{
+            busName, QStringLiteral("/menus/menubar"), {}, QStringLiteral("/app"), {}};
+        GtkMenuModelSource::Limits limits;
+        limits.callTimeout = std::chrono::milliseconds(1000);
+        limits.readTime = std::chrono::milliseconds(3000);
+        GtkMenuModelSource broken([&](pid_t) { return address; }, limits);
+        QElapsedTimer reading;
+        reading.start();
+        const auto read = offMainThread([&] {
+            return broken.readMenuTree(RunningApplication{hostile.pid(), QStringLiteral("Hostile"), {}});
+        });
+        QVERIFY2(reading.elapsed() < 3500, qPrintable(QString::number(reading.elapsed())));
+        if (mode == QLatin1String("silent")) {
+            QVERIFY(std::holds_alternative<AXError>(read));
+            QCOMPARE(int(std::get<AXError>(read)), int(AXError::CannotComplete));
+        } else {
+            QVERIFY(std::holds_alternative<MenuTree>(read));
+            const MenuTree& tree = std::get<MenuTree>(read);
+            QVERIFY(tree.incomplete);
+            const MenuTreeItems items =
+                MenuTreeItems::of(tree, RunningApplication{hostile.pid(), {}, {}}, {});
+            QCOMPARE(items.status,
+                     MenuReadStatus::Partial);  // what was read is listed, and said to be partial
+            QVERIFY(!items.items.isEmpty() && items.items.size() <= limits.maximumItems);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(GtkMenuModelIntegrationTest)
