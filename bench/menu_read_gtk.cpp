@@ -29,7 +29,7 @@ struct Target {
 
 struct GtkBench {
     X11GtkMenuWindows windows;
-    GtkMenuModelSource source{testing::x11MenuLookup(windows)};
+    GtkMenuModelSource source{x11GtkMenuLookup(windows)};
     std::vector<std::unique_ptr<QProcess>> processes;
     std::vector<pid_t> officePids;  // Writer's office process, which its launcher does not stop
     std::unique_ptr<QTemporaryDir> profile;

@@ -14,18 +14,6 @@ constexpr std::chrono::seconds preferenceFlushWait{5};
 
 }  // namespace
 
-gtkmenu::GtkWindowMenuLookup x11GtkMenuLookup(X11GtkMenuWindows& windows) {
-    return [&windows](pid_t pid) -> std::optional<gtkmenu::GtkMenuAddress> {
-        const std::optional<X11GtkMenuProperties> window = windows.propertiesOf(pid);
-        if (!window) {
-            return std::nullopt;
-        }
-        return gtkmenu::GtkMenuAddress{window->uniqueBusName, window->menubarObjectPath,
-                                       window->appMenuObjectPath, window->applicationObjectPath,
-                                       window->windowObjectPath};
-    };
-}
-
 QList<cli::ApplicationCandidate> LinuxBackends::readableApplications(cli::CliServices::Naming naming) {
     const auto names = naming == cli::CliServices::Naming::AskEach ? AtspiAccessibility::Names::Read
                                                                    : AtspiAccessibility::Names::Skip;

@@ -6,7 +6,6 @@
 #include "platform/linux/atspi/AtspiWorkspace.h"
 #include "platform/linux/menumodel/GtkMenuModelSource.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
-#include "platform/linux/x11/X11GtkMenuWindows.h"
 #include "platform/linux/x11/X11KeyEventSource.h"
 #include "platform/linux/x11/X11WindowSystem.h"
 #include "platform/linux/x11/X11Workspace.h"
@@ -17,16 +16,13 @@
 #include "platform/qt/SystemClock.h"
 #include "search/UsageTracker.h"
 #include "settings/Preferences.h"
+#include "startup/X11GtkMenuLookup.h"
 
 #include <QCoreApplication>
 
 #include <memory>
 
 namespace cv {
-
-// What a GTK window on the X11 display (XWayland's in a Wayland session) says of its application's exported
-// menus, for the GTK menu source; read on the reading thread over a connection of its own.
-gtkmenu::GtkWindowMenuLookup x11GtkMenuLookup(X11GtkMenuWindows& windows);
 
 // The one place that builds the Linux objects. What both entry points read menus with: the menu models GTK
 // applications export (preferred) and the accessibility bus, the workspace (naming applications as the bus

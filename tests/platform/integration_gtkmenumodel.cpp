@@ -113,7 +113,7 @@ class GtkMenuModelIntegrationTest : public QObject {
     Q_OBJECT
 private:
     X11GtkMenuWindows windows;
-    GtkMenuModelSource source{x11MenuLookup(windows)};
+    GtkMenuModelSource source{x11GtkMenuLookup(windows)};
     AtspiAccessibility accessibility;
 
 private Q_SLOTS:

@@ -84,7 +84,7 @@ class GtkMenuModelWriterTest : public QObject {
     Q_OBJECT
 private:
     X11GtkMenuWindows windows;
-    GtkMenuModelSource source{x11MenuLookup(windows)};
+    GtkMenuModelSource source{x11GtkMenuLookup(windows)};
     AtspiAccessibility accessibility;
 
     // Reads until two reads in a row list the same items (Writer fills its model while it starts);

@@ -13,7 +13,7 @@ class GtkMenuModelWaylandTest : public QObject {
     Q_OBJECT
 private:
     X11GtkMenuWindows windows;  // XWayland's: it knows no window of a Wayland client
-    GtkMenuModelSource source{x11MenuLookup(windows)};
+    GtkMenuModelSource source{x11GtkMenuLookup(windows)};
 
 private Q_SLOTS:
     void aWaylandClientsModelIsFoundOnTheBus_data() {

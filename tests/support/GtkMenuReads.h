@@ -2,26 +2,13 @@
 
 #include "menu/MenuTreeItems.h"
 #include "platform/linux/menumodel/GtkMenuModelSource.h"
-#include "platform/linux/x11/X11GtkMenuWindows.h"
+#include "startup/X11GtkMenuLookup.h"
 
 #include <QStringList>
 
 #include <future>
 
 namespace cv::testing {
-
-// What the program hands the GTK menu source: the model named by the X11 window of a process.
-inline gtkmenu::GtkWindowMenuLookup x11MenuLookup(X11GtkMenuWindows& windows) {
-    return [&windows](pid_t pid) -> std::optional<gtkmenu::GtkMenuAddress> {
-        const std::optional<X11GtkMenuProperties> window = windows.propertiesOf(pid);
-        if (!window) {
-            return std::nullopt;
-        }
-        return gtkmenu::GtkMenuAddress{window->uniqueBusName, window->menubarObjectPath,
-                                       window->appMenuObjectPath, window->applicationObjectPath,
-                                       window->windowObjectPath};
-    };
-}
 
 // Runs `work` on a thread of its own and returns its result: the main thread never waits on the bus.
 template <typename Work>
