@@ -30,8 +30,80 @@ struct ModelRead {
     QList<quint32> subscribed;
     bool answered = false;    // the first Start was answered
     bool unanswered = false;  // some Start was not answered in time
-    bool refused = false;     // the application answered the first Start with an error
 };
+
+// The models of one read. Their subscriptions end when it goes, however the read ends: the application
+// would otherwise keep them, and tell this program of every change, for as long as its connection lasts.
+// Nothing waits for End's answer.
+struct Subscriptions {
+    QDBusConnection connection;
+    QString bus;
+    QList<ModelRead> models;
+
+    Subscriptions(QDBusConnection busConnection, QString busName)
+        : connection(std::move(busConnection)), bus(std::move(busName)) {}
+    ~Subscriptions() {
+        for (const ModelRead& model : models) {
+            if (!model.subscribed.isEmpty()) {
+                connection.send(methodCall(bus, model.path, menusInterface, QStringLiteral("End"),
+                                           groupList(model.subscribed)));
+            }
+        }
+    }
+    Subscriptions(const Subscriptions&) = delete;
+    Subscriptions& operator=(const Subscriptions&) = delete;
+};
+
+struct LevelsRead {
+    qsizetype groups = 0;
+    int rounds = 0;
+    bool incomplete = false;  // some groups were left unread, or did not answer
+};
+
+// The levels below the first: the groups the links name, every model's in one round trip a level, within
+// the limits.
+LevelsRead readDeeperLevels(Subscriptions& subscriptions, const GtkMenuModelSource::Limits& limits,
+                            const QDeadlineTimer& deadline, qsizetype& itemBudget, bool& truncated) {
+    LevelsRead read{1, 1, false};
+    for (;;) {
+        QList<QDBusMessage> more;
+        QList<qsizetype> asking;
+        for (qsizetype i = 0; i < subscriptions.models.size(); ++i) {
+            ModelRead& model = subscriptions.models[i];
+            if (!model.answered || model.unanswered) {
+                continue;
+            }
+            QList<quint32> unread = unreadGroups(model.menus, model.subscribed);
+            if (unread.isEmpty()) {
+                continue;
+            }
+            if (read.rounds >= limits.maximumRounds || read.groups >= limits.maximumGroups ||
+                deadline.hasExpired() || truncated) {
+                read.incomplete = true;  // what the unread groups hold is not known
+                continue;
+            }
+            unread = unread.mid(0, limits.maximumGroups - read.groups);
+            read.groups += unread.size();
+            model.subscribed += unread;
+            asking.append(i);
+            more.append(methodCall(subscriptions.bus, model.path, menusInterface, QStringLiteral("Start"),
+                                   groupList(unread)));
+        }
+        if (more.isEmpty()) {
+            return read;
+        }
+        ++read.rounds;
+        const QList<QDBusMessage> replies =
+            callAllAndWait(subscriptions.connection, more, within(deadline, limits.callTimeout));
+        for (qsizetype j = 0; j < asking.size(); ++j) {
+            ModelRead& model = subscriptions.models[asking[j]];
+            if (!addStartReply(replies[j], model.menus, itemBudget, truncated)) {
+                model.unanswered = true;
+                read.incomplete = true;
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -124,13 +196,14 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readMenuTree(const RunningAp
 std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress& address,
                                                            const RunningApplication& app,
                                                            const QDeadlineTimer& deadline) {
-    QDBusConnection connection = menuBusConnection();
+    Subscriptions subscriptions(menuBusConnection(), address.busName);
+    QDBusConnection& connection = subscriptions.connection;
     const QString& bus = address.busName;
+    QList<ModelRead>& models = subscriptions.models;
 
     // The actions' descriptions and the first level of every model, all in one round trip.
-    QList<ModelRead> models;
     for (const QString& path : {address.appMenuPath, address.menubarPath}) {
-        models.append(ModelRead{path, {}, {}, false, false, path.isEmpty()});
+        models.append(ModelRead{path, {}, {}, false, false});
     }
     QStringList actionPaths;  // by prefix, in the order of `prefixes`
     const QStringList prefixes = {QStringLiteral("app"), QStringLiteral("win")};
@@ -156,7 +229,6 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress&
         callAllAndWait(connection, calls, within(deadline, limits_.callTimeout));
 
     ActionGroups actions;
-    bool incomplete = false;
     for (qsizetype i = 0; i < prefixes.size(); ++i) {
         if (describeCall[i] < 0) {
             continue;
@@ -183,8 +255,7 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress&
         model.answered = addStartReply(reply, model.menus, itemBudget, truncated);
         anyAnswered = anyAnswered || model.answered;
         if (!model.answered) {
-            model.unanswered = isNoReply(reply);
-            model.refused = !model.unanswered;
+            model.unanswered = isNoReply(reply);  // else refused: no such model
         }
     }
     if (!anyAnswered) {
@@ -193,55 +264,8 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress&
         return timedOut ? AXError::CannotComplete : AXError::NoValue;
     }
 
-    // Deeper levels: the groups their links name, every model's in one round trip a level.
-    qsizetype groups = 1;
-    int rounds = 1;
-    for (;;) {
-        QList<QDBusMessage> more;
-        QList<qsizetype> asking;
-        for (qsizetype i = 0; i < models.size(); ++i) {
-            ModelRead& model = models[i];
-            if (!model.answered || model.unanswered) {
-                continue;
-            }
-            QList<quint32> unread = unreadGroups(model.menus, model.subscribed);
-            if (unread.isEmpty()) {
-                continue;
-            }
-            if (rounds >= limits_.maximumRounds || groups >= limits_.maximumGroups || deadline.hasExpired() ||
-                truncated) {
-                incomplete = true;  // what the unread groups hold is not known
-                continue;
-            }
-            unread = unread.mid(0, limits_.maximumGroups - groups);
-            groups += unread.size();
-            model.subscribed += unread;
-            asking.append(i);
-            more.append(
-                methodCall(bus, model.path, menusInterface, QStringLiteral("Start"), groupList(unread)));
-        }
-        if (more.isEmpty()) {
-            break;
-        }
-        ++rounds;
-        const QList<QDBusMessage> replies =
-            callAllAndWait(connection, more, within(deadline, limits_.callTimeout));
-        for (qsizetype j = 0; j < asking.size(); ++j) {
-            ModelRead& model = models[asking[j]];
-            if (!addStartReply(replies[j], model.menus, itemBudget, truncated)) {
-                model.unanswered = true;
-                incomplete = true;
-            }
-        }
-    }
-    incomplete = incomplete || truncated;
-    // The subscriptions end now; nothing waits for that answer.
-    for (const ModelRead& model : models) {
-        if (!model.subscribed.isEmpty()) {
-            connection.send(methodCall(bus, model.path, menusInterface, QStringLiteral("End"),
-                                       groupList(model.subscribed)));
-        }
-    }
+    const LevelsRead levels = readDeeperLevels(subscriptions, limits_, deadline, itemBudget, truncated);
+    const bool incomplete = levels.incomplete || truncated;
 
     const HandleFactory handles = [&](const QString& prefix, const QString& action, const QVariant& target) {
         const QString& path = prefix == prefixes[0] ? actionPaths[0] : actionPaths[1];
@@ -269,9 +293,9 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress&
     for (const ModelRead& model : models) {
         menuCount += model.menus.size();
     }
-    qCDebug(lcMenu).nospace() << "GTK model at " << bus << ": " << menuCount << " menus in " << groups
-                              << " groups, " << rounds << " rounds" << (incomplete ? " (incomplete)" : "")
-                              << (cut ? " (cut)" : "");
+    qCDebug(lcMenu).nospace() << "GTK model at " << bus << ": " << menuCount << " menus in " << levels.groups
+                              << " groups, " << levels.rounds << " rounds"
+                              << (incomplete ? " (incomplete)" : "") << (cut ? " (cut)" : "");
     return tree;
 }
 
