@@ -220,7 +220,10 @@ private Q_SLOTS:
             return !dialog.isEmpty();
         }));
         QCOMPARE(gtkMenuItems(source, fixture.pid()).size(), items.size());  // answered while it is up
-        shellOutput(QStringLiteral("xdotool windowactivate --sync %1 key Escape").arg(dialog));
+        // The window manager gives the new dialog the focus; the key goes wherever the focus is.
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return shellOutput(QStringLiteral("xdotool getactivewindow")) == dialog; }));
+        shellOutput(QStringLiteral("xdotool key Escape"));
         QVERIFY2(fixture.waitForLine(QStringLiteral("dialog closed")), qPrintable(fixture.output()));
         const MenuItem* save = itemAt(items, QStringLiteral("File → Save"));
         QVERIFY(save);

@@ -154,7 +154,10 @@ private Q_SLOTS:
             },
             std::chrono::seconds(20)));
         QVERIFY(!before.contains(dialog));
-        shellOutput(QStringLiteral("xdotool windowactivate --sync %1 key Escape").arg(dialog));
+        // The window manager gives the new dialog the focus; the key goes wherever the focus is.
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return shellOutput(QStringLiteral("xdotool getactivewindow")) == dialog; }));
+        shellOutput(QStringLiteral("xdotool key Escape"));
         QVERIFY(
             LaunchedApplication::waitFor([&] { return !visibleWindowsOf(writer.pid()).contains(dialog); }));
         QCOMPARE(listing(gtkMenuItems(source, writer.pid())), listing(items));
