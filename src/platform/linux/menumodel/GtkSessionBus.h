@@ -47,12 +47,16 @@ bool isApplicationError(const QDBusMessage& reply);
 bool isNoReply(const QDBusMessage& reply);
 
 // Where the process `pid` exports a menu bar on the session bus, found without a window to say it (a native
-// Wayland client): among the connections of that process, the object path of a GtkApplication's id ("/" +
-// id with '.' → '/' and '-' → '_', menus at <path>/menus/menubar, window actions at <path>/window/<n>,
-// the highest n: the newest window), else any object ".../menus/menubar" found by introspection (LibreOffice
-// exports /org/libreoffice/window/<n>/menus/menubar, its actions at /org/libreoffice/window/<n>). The ids
-// tried are the well-known names the process owns, and `applicationId` when given. Bounded: at most a few
-// hundred calls, all before `deadline`.
+// Wayland client), among the connections of that process:
+//  - at the object path of a GtkApplication's id ("/" + id with '.' → '/' and '-' → '_'): the menus at
+//    <path>/menus/menubar (and appmenu), the window actions at <path>/window/<n>, the highest n (GTK numbers
+//    an application's windows from 1, the newest highest). The ids tried are the well-known names the
+//    process owns (a unique GtkApplication owns its id) and `applicationId` when given;
+//  - else at any object ".../menus/menubar" found by a walk of the objects of all its connections at once
+//    (a non-unique GtkApplication; LibreOffice's /org/libreoffice/window/<n>/menus/menubar, its actions at
+//    /org/libreoffice/window/<n>): of several, the highest-numbered that holds a menu.
+// Bounded: a few hundred calls at most, each waited for briefly (a connection that answers nothing costs
+// one short wait), all before `deadline`.
 std::optional<GtkMenuAddress> findOnBus(QDBusConnection& connection, pid_t pid,
                                         const std::optional<QString>& applicationId, QDeadlineTimer deadline);
 
