@@ -135,13 +135,20 @@ std::optional<GtkMenuAddress> GtkMenuModelSource::locate(const RunningApplicatio
             if (const auto found = foundOnBus_.constFind(pid); found != foundOnBus_.cend()) {
                 address = *found;
                 remembered = true;
+            } else if (const auto searched = notFoundOnBus_.constFind(pid);
+                       searched != notFoundOnBus_.cend() && !searched->hasExpired()) {
+                return std::nullopt;  // searched a moment ago: most such processes never export a model
             }
         }
         if (!address) {
             address = findOnBus(connection, pid, app.bundleIdentifier, deadline);
+            QMutexLocker lock(&mutex_);
+            notFoundOnBus_.removeIf([](const auto& entry) { return entry.value().hasExpired(); });
             if (address) {
-                QMutexLocker lock(&mutex_);
                 foundOnBus_.insert(pid, *address);
+                notFoundOnBus_.remove(pid);
+            } else {
+                notFoundOnBus_.insert(pid, QDeadlineTimer(limits_.searchAgainAfter));
             }
         }
     }

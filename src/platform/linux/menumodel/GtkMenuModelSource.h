@@ -34,6 +34,10 @@ public:
         qsizetype maximumGroups = 2048;
         qsizetype maximumItems = 50000;  // items of the model as exported (before duplicates)
         qsizetype maximumActions = 50000;
+        // A process whose model a search of the bus did not find is searched again only after this: a
+        // search costs a few round trips, and a short wait for each connection that answers nothing, on
+        // every read of an application that exports no model (any non-GTK Wayland client).
+        std::chrono::milliseconds searchAgainAfter{10000};
         gtkmenu::TreeLimits tree = {};
         gtkmenu::GtkActionElement::Timing press = {};
     };
@@ -61,6 +65,8 @@ private:
     QMutex mutex_;
     // Where a search of the bus found a process's model: searched once per process, while it serves.
     QHash<pid_t, gtkmenu::GtkMenuAddress> foundOnBus_;
+    // Processes a search found no model of, until when they are not searched again.
+    QHash<pid_t, QDeadlineTimer> notFoundOnBus_;
 };
 
 }  // namespace cv
