@@ -145,6 +145,17 @@ private Q_SLOTS:
         QCOMPARE(checks, definedChecks);
     }
 
+    // An application menu comes first, under the application's name, as GTK shows it where the desktop
+    // does not.
+    void theApplicationMenuComesFirst() {
+        ModelFixture fixture({QStringLiteral("--app-menu")});
+        QVERIFY(fixture.waitForLine(QStringLiteral("ready")));
+        const QStringList expected =
+            QStringList{QStringLiteral("App → Preferences  Ctrl+,"), QStringLiteral("App → Quit  Ctrl+Q")} +
+            lines(definedItems());
+        QCOMPARE(listing(gtkMenuItems(source, fixture.pid())), expected);
+    }
+
     // The fixture is not on the accessibility bus: what the command line lists comes from the model alone.
     void theCommandLineListsTheModel() {
         ModelFixture fixture({}, withoutAccessibility());
