@@ -165,6 +165,31 @@ private Q_SLOTS:
         QVERIFY(handle);
         QCOMPARE(offMainThread([&] { return handle->enabledNow(); }), std::optional(true));
     }
+
+    // Writer computes its items' states only when their menu opens: typed and selected text leaves Cut
+    // disabled in the model. Asked at press time, the handle opens the menus it is in as GTK does, so Cut
+    // reads as enabled and runs; once the text is cut, it reads as disabled again.
+    void anItemEnabledSinceItsMenuLastOpenedIsPressed() {
+        Writer writer;
+        QElapsedTimer shown;
+        QVERIFY(writer.waitForWindow(shown));
+        const QList<MenuItem> items = settledItems(writer.pid());
+        shellOutput(
+            QStringLiteral("xdotool windowactivate --sync %1 type 'hello world'").arg(writer.window()));
+        shellOutput(QStringLiteral("xdotool key ctrl+a"));
+        QVERIFY(listing(gtkMenuItems(source, writer.pid()))
+                    .contains(QStringLiteral("Edit → Cut  Ctrl+X  (disabled)")));
+        const MenuItem* cut = itemAt(items, QStringLiteral("Edit → Cut"));
+        QVERIFY(cut);
+        const auto* handle = dynamic_cast<const PressableElement*>(cut->axElement.get());
+        QVERIFY(handle);
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return offMainThread([&] { return handle->enabledNow(); }) == std::optional(true); }));
+        QCOMPARE(int(offMainThread([&] { return pressMenuItemElement(*cut, accessibility); })),
+                 int(PressOutcome::Pressed));
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return offMainThread([&] { return handle->enabledNow(); }) == std::optional(false); }));
+    }
 };
 
 QTEST_GUILESS_MAIN(GtkMenuModelWriterTest)

@@ -23,7 +23,8 @@ private:
     QByteArray id_;
 };
 
-const HandleFactory handles = [](const QString& prefix, const QString& action, const QVariant& target) {
+const HandleFactory handles = [](const QString& prefix, const QString& action, const QVariant& target,
+                                 const QStringList&) {
     return std::make_shared<const Handle>(
         (prefix + QLatin1Char('.') + action + QLatin1Char(' ') + target.toString()).toUtf8());
 };

@@ -14,6 +14,10 @@ namespace cv::gtkmenu {
 
 namespace {
 
+bool isReply(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 // A pending Activate is dropped after this: the application answers it whenever its action ends.
 constexpr std::chrono::seconds activateExpiry{30};
 constexpr std::chrono::milliseconds answerPoll{2};
@@ -21,11 +25,12 @@ constexpr std::chrono::milliseconds answerPoll{2};
 }  // namespace
 
 GtkActionElement::GtkActionElement(QString busName, QString objectPath, QString action, QVariant target,
-                                   Timing timing)
+                                   QList<ActionAt> openers, Timing timing)
     : busName_(std::move(busName))
     , objectPath_(std::move(objectPath))
     , action_(std::move(action))
     , target_(std::move(target))
+    , openers_(std::move(openers))
     , timing_(timing) {}
 
 QByteArray GtkActionElement::identity() const {
@@ -38,10 +43,24 @@ QByteArray GtkActionElement::identity() const {
 
 std::optional<bool> GtkActionElement::enabledNow() const {
     QDBusConnection connection = menuBusConnection();
+    const auto setOpen = [&](const ActionAt& opener, bool open) {
+        return methodCall(busName_, opener.objectPath, actionsInterface, QStringLiteral("SetState"),
+                          {opener.action, QVariant::fromValue(QDBusVariant(open)), QVariantMap()});
+    };
+    // Opened in order and waited for, so that each menu's states are computed before the question; closed
+    // afterwards without waiting (the bus keeps the order).
+    for (const ActionAt& opener : openers_) {
+        if (!isReply(callAndWait(connection, setOpen(opener, true), timing_.callTimeout))) {
+            break;
+        }
+    }
     const QDBusMessage reply = callAndWait(
         connection,
         methodCall(busName_, objectPath_, actionsInterface, QStringLiteral("Describe"), {action_}),
         timing_.callTimeout);
+    for (auto opener = openers_.crbegin(); opener != openers_.crend(); ++opener) {
+        connection.send(setOpen(*opener, false));
+    }
     if (const std::optional<ActionDescription> description = parseDescribe(reply)) {
         return description->enabled;
     }

@@ -21,10 +21,22 @@ public:
         std::chrono::milliseconds pressAnswerWait{250};
     };
 
-    GtkActionElement(QString busName, QString objectPath, QString action, QVariant target, Timing timing);
+    // An action on the object that exports it.
+    struct ActionAt {
+        QString objectPath;
+        QString action;
+    };
+
+    // `openers`: the submenu-actions of the menus the item is in, outermost first, set while its state is
+    // asked (see enabledNow).
+    GtkActionElement(QString busName, QString objectPath, QString action, QVariant target,
+                     QList<ActionAt> openers, Timing timing);
 
     QByteArray identity() const override;
-    // Describe(action) asked now; false once the application no longer has the action.
+    // Describe(action) asked now, with the menus it is in opened the way GTK opens them (their
+    // submenu-actions set to true, then back to false): LibreOffice computes its items' states only then, so
+    // an item enabled since its menu last opened would read as disabled. False once the application no
+    // longer has the action.
     std::optional<bool> enabledNow() const override;
     // Activate(action, [target], {}) sent; never waits for the action to finish.
     AXError press() const override;
@@ -39,6 +51,7 @@ private:
     const QString objectPath_;
     const QString action_;
     const QVariant target_;  // invalid: the item has none
+    const QList<ActionAt> openers_;
     const Timing timing_;
 };
 

@@ -21,6 +21,7 @@ const QString accelKey = QStringLiteral("accel");
 const QString hiddenWhenKey = QStringLiteral("hidden-when");
 const QString submenuKey = QStringLiteral(":submenu");
 const QString sectionKey = QStringLiteral(":section");
+const QString submenuActionKey = QStringLiteral("submenu-action");
 
 std::optional<MenuId> linkOf(const QVariant& value) {
     if (value.metaType() != QMetaType::fromType<QDBusArgument>()) {
@@ -144,7 +145,14 @@ private:
             node.kind = MenuNode::Kind::Menu;
             digest = combine(digest, 1);
             QSet<size_t> seen;  // a submenu is a menu of its own
+            const QString opener = textOf(attributes.value(submenuActionKey));
+            if (!opener.isEmpty()) {
+                openers_.append(opener);
+            }
             follow(node, *item.submenu, depth, seen, digest);
+            if (!opener.isEmpty()) {
+                openers_.removeLast();
+            }
             built.digest = digest;
             return built;
         }
@@ -178,7 +186,7 @@ private:
             }
         }
         if (runnable) {
-            node.handle = handles_(prefix, name, target);
+            node.handle = handles_(prefix, name, target, openers_);
         }
         digest = combine(digest, qHash(action));
         digest =
@@ -192,6 +200,7 @@ private:
     const HandleFactory& handles_;
     const TreeLimits limits_;
     QSet<MenuId> onPath_;
+    QStringList openers_;  // the submenu-actions of the menus being built, outermost first
     qsizetype built_ = 0;
     bool cut_ = false;
 };

@@ -70,10 +70,12 @@ struct ActionGroups {
     QHash<QString, ActionDescriptions> byPrefix;
 };
 
-// Makes the handle of a runnable item: the action's prefix, its name and the item's target (invalid when
-// none).
-using HandleFactory =
-    std::function<ElementRef(const QString& prefix, const QString& action, const QVariant& target)>;
+// Makes the handle of a runnable item: the action's prefix, its name, the item's target (invalid when none)
+// and the "submenu-action"s of the menus it is in, outermost first, full names ("win.menu-3"): an
+// application that keeps the states of a menu's items up to date only while the menu is open (LibreOffice)
+// refreshes them when such an action's state is set to true, as GTK does when it opens the menu.
+using HandleFactory = std::function<ElementRef(const QString& prefix, const QString& action,
+                                               const QVariant& target, const QStringList& openers)>;
 
 struct TreeLimits {
     int maximumDepth = 32;           // nested menus and sections, counted together

@@ -274,9 +274,24 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress&
     const LevelsRead levels = readDeeperLevels(subscriptions, limits_, deadline, itemBudget, truncated);
     const bool incomplete = levels.incomplete || truncated;
 
-    const HandleFactory handles = [&](const QString& prefix, const QString& action, const QVariant& target) {
-        const QString& path = prefix == prefixes[0] ? actionPaths[0] : actionPaths[1];
-        return std::make_shared<const GtkActionElement>(bus, path, action, target, limits_.press);
+    const auto objectOf = [&](const QString& prefix) -> const QString& {
+        return prefix == prefixes[0] ? actionPaths[0] : actionPaths[1];
+    };
+    const HandleFactory handles = [&](const QString& prefix, const QString& action, const QVariant& target,
+                                      const QStringList& openers) {
+        // Only a boolean state opens a menu.
+        QList<GtkActionElement::ActionAt> opening;
+        for (const QString& opener : openers) {
+            const QString openerPrefix = opener.section(QLatin1Char('.'), 0, 0);
+            const QString name = opener.section(QLatin1Char('.'), 1);
+            const ActionDescription described = actions.byPrefix.value(openerPrefix).value(name);
+            if (prefixes.contains(openerPrefix) && described.stateful &&
+                described.state.metaType() == QMetaType::fromType<bool>()) {
+                opening.append({objectOf(openerPrefix), name});
+            }
+        }
+        return std::make_shared<const GtkActionElement>(bus, objectOf(prefix), action, target, opening,
+                                                        limits_.press);
     };
     bool cut = false;
     MenuTree tree;
