@@ -1,8 +1,10 @@
 // Reading a real application's whole menu bar over AT-SPI: the pipelined read against a plain sequential
 // walk (one call at a time, each attribute when the walk asks) over the same bus, in the same run, and, for
 // GTK applications, against the floor of one read: the single call that hands over the toolkit's object
-// cache. Run inside a desktop session, e.g.: scripts/headless-session build/release/bench/bench_menu_read
+// cache; and the other menu sources' cases, one file each (menu_read_cases.h).
+// Run inside a desktop session, e.g.: scripts/headless-session build/release/bench/bench_menu_read
 #include "menu/AccessibilityService.h"
+#include "menu_read_cases.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiBus.h"
 #include "platform/qt/SystemClock.h"
@@ -141,9 +143,16 @@ void run(int argc, char** argv) {
         }
         processes.push_back(std::move(process));
     }
+    std::vector<std::function<void()>> stops;
+    for (const bench::MenuReadCase& menuReadCase : bench::menuReadCases()) {
+        stops.push_back(menuReadCase());
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (const std::function<void()>& stop : stops) {
+        stop();
+    }
     for (auto& process : processes) {
         process->terminate();
         process->waitForFinished(3000);

@@ -6,6 +6,9 @@
 
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <csignal>
+
 namespace cv::cli {
 
 namespace {
@@ -186,6 +189,11 @@ std::variant<RunningApplication, int> targetApplication(const Options& options, 
     if (found) {
         return services.namedApplication(found->app.processIdentifier);
     }
+    // A process the accessibility bus does not know may still export its menus another way.
+    if (options.pid && services.menus.hasOtherSources() && *options.pid > 0 &&
+        (::kill(*options.pid, 0) == 0 || errno == EPERM)) {
+        return services.namedApplication(*options.pid);
+    }
     if (known.isEmpty()) {
         err << QStringLiteral("cindervault: no application is registered on the accessibility bus\n");
     } else if (options.pid) {
@@ -199,7 +207,9 @@ std::variant<RunningApplication, int> targetApplication(const Options& options, 
 }
 
 int runCommand(const Options& options, CliServices& services, QTextStream& out, QTextStream& err) {
-    if (!services.accessibility.isProcessTrusted()) {
+    // Without the accessibility bus, the other sources may still read the application named or in front; the
+    // read says so when none has its menus.
+    if (!services.accessibility.isProcessTrusted() && !services.menus.hasOtherSources()) {
         err << QStringLiteral("cindervault: %1 (run \"cindervault doctor\" to see why)\n")
                    .arg(services.unavailableReason());
         return ExitCode::accessibilityUnavailable;

@@ -69,6 +69,9 @@ public:
     MenuRead readMenuItems(const std::optional<RunningApplication>& app);
 
     Accessibility& accessibility() const { return accessibility_; }
+    // Whether menus may come from elsewhere than the accessibility interface: an application it does not
+    // know, or a desktop without it, may still have menus to read.
+    bool hasOtherSources() const { return !sources_.before.isEmpty() || !sources_.after.isEmpty(); }
 
 private:
     // One source's read of the application: its items, or how it ended without any.

@@ -4,6 +4,7 @@
 #include "menu/AccessibilityService.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiWorkspace.h"
+#include "platform/linux/menumodel/GtkMenuModelSource.h"
 #include "platform/linux/dbusmenu/DbusmenuSource.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
 #include "platform/linux/x11/X11KeyEventSource.h"
@@ -17,6 +18,7 @@
 #include "platform/qt/SystemClock.h"
 #include "search/UsageTracker.h"
 #include "settings/Preferences.h"
+#include "startup/X11GtkMenuLookup.h"
 
 #include <QCoreApplication>
 
@@ -24,10 +26,10 @@
 
 namespace cv {
 
-// The one place that builds the Linux objects. What both entry points read menus with: the accessibility bus,
-// after it the menus applications hand a desktop's global menu (where a menu registrar runs), the workspace
-// (naming applications as the bus names them, else by their windows), the user's preferences and usage
-// history. Main thread.
+// The one place that builds the Linux objects. What both entry points read menus with: the menu models GTK
+// applications export (preferred), the accessibility bus, after it the menus applications hand a desktop's
+// global menu (where a menu registrar runs); the workspace (naming applications as the bus names them, else by
+// their windows), the user's preferences and usage history. Main thread.
 struct LinuxBackends {
     AtspiAccessibility accessibility;
     X11Workspace x11Workspace;  // also names applications by their X11 windows (XWayland's in Wayland)
@@ -39,10 +41,12 @@ struct LinuxBackends {
     JsonPreferenceStore store;
     Preferences preferences{store};
     UsageTracker usage{preferences};
+    X11GtkMenuWindows gtkMenuWindows;
+    GtkMenuModelSource gtkMenus{x11GtkMenuLookup(gtkMenuWindows)};
     // The registrar names menus by X11 window (XWayland's in Wayland): the one on top is looked up for it.
     DbusmenuSource dbusmenu{x11TopWindowLookup()};
     AccessibilityService menus{accessibility, workspace, clock, AccessibilityService::Options{},
-                               AccessibilityService::Sources{{}, {&dbusmenu}}};
+                               AccessibilityService::Sources{{&gtkMenus}, {&dbusmenu}}};
 
     LinuxBackends() {
         x11Workspace.setNameForPid([this](pid_t pid) { return accessibility.applicationName(pid); });

@@ -200,12 +200,13 @@ private Q_SLOTS:
         QVERIFY2(
             front.err.contains(QStringLiteral("(pid %1) is not on the accessibility bus").arg(wish.pid())),
             qPrintable(front.err));
+        // Named by --pid, it is read as well (another source might have its menus), and told the same way.
         const Result byPid = cindervault(args({"menus", "--pid"}) << QString::number(wish.pid()));
         QCOMPARE(byPid.exitCode, 3);
-        QCOMPARE(lines(byPid.err),
-                 QStringList{QStringLiteral("cindervault: process %1 is not an application on "
-                                            "the accessibility bus")
-                                 .arg(wish.pid())});
+        QCOMPARE(lines(byPid.err).size(), 1);
+        QVERIFY2(
+            byPid.err.contains(QStringLiteral("(pid %1) is not on the accessibility bus").arg(wish.pid())),
+            qPrintable(byPid.err));
     }
 
     // --app knows an application by its process name too (the Qt fixture started under another name

@@ -23,11 +23,13 @@ set(allowed_platform/qt platform util)
 set(allowed_platform/linux/system platform util)
 set(allowed_platform/linux/xdg platform util)
 set(allowed_platform/linux/atspi platform/linux/system platform util)
+set(allowed_platform/linux/menumodel platform/linux/atspi platform/linux/system platform util)
 set(allowed_platform/linux/dbusmenu platform/linux/system platform util)
 set(allowed_platform/linux/x11 platform/linux/system platform util)
 set(allowed_platform/linux/install platform util)
 set(checked util platform settings menu search hotkey telemetry update ui panel app cli crashreport platform/qt
-    platform/linux/system platform/linux/xdg platform/linux/atspi platform/linux/dbusmenu platform/linux/x11
+    platform/linux/system platform/linux/xdg platform/linux/atspi platform/linux/menumodel platform/linux/dbusmenu
+    platform/linux/x11
     platform/linux/install)
 # Headers no file below the entry points includes, whatever its layer allows.
 set(foreign_everywhere "^xcb/" "^X11/" "^xkbcommon/" "^dbus/")

@@ -23,32 +23,6 @@ std::optional<KeyBinding> keyNamed(const QString& name, qint64 modifiers, bool k
     return KeyBinding{modifiers, key->character, key->virtualKey};
 }
 
-std::optional<KeyBinding> parseGtkAccelerator(const QString& accelerator) {
-    qint64 modifiers = noCommandBit;
-    qsizetype at = 0;
-    while (at < accelerator.size() && accelerator.at(at) == QLatin1Char('<')) {
-        const qsizetype close = accelerator.indexOf(QLatin1Char('>'), at);
-        if (close < 0) {
-            break;  // "<Control><": the key is "<" itself
-        }
-        const QString modifier = accelerator.mid(at + 1, close - at - 1).toLower();
-        if (modifier == QLatin1String("primary") || modifier == QLatin1String("control") ||
-            modifier == QLatin1String("ctrl") || modifier == QLatin1String("ctl")) {
-            modifiers &= ~noCommandBit;
-        } else if (modifier == QLatin1String("shift") || modifier == QLatin1String("shft")) {
-            modifiers |= shiftBit;
-        } else if (modifier == QLatin1String("alt") || modifier == QLatin1String("mod1")) {
-            modifiers |= optionBit;
-        } else if (modifier == QLatin1String("super") || modifier == QLatin1String("meta") ||
-                   modifier == QLatin1String("hyper") || modifier == QLatin1String("mod4")) {
-            modifiers |= controlBit;
-        }
-        at = close + 1;
-    }
-    const QString key = accelerator.mid(at);
-    return key.isEmpty() ? std::nullopt : keyNamed(key, modifiers, true);
-}
-
 std::optional<KeyBinding> parseQtSequence(const QString& sequence, const QString& title) {
     // Only the first key of a multi-key sequence ("Ctrl+K, Ctrl+C") fits a menu shortcut's shape.
     const QString first = sequence.section(QStringLiteral(", "), 0, 0);
@@ -84,6 +58,32 @@ std::optional<KeyBinding> parseQtSequence(const QString& sequence, const QString
 }
 
 }  // namespace
+
+std::optional<KeyBinding> parseGtkAccelerator(const QString& accelerator) {
+    qint64 modifiers = noCommandBit;
+    qsizetype at = 0;
+    while (at < accelerator.size() && accelerator.at(at) == QLatin1Char('<')) {
+        const qsizetype close = accelerator.indexOf(QLatin1Char('>'), at);
+        if (close < 0) {
+            break;  // "<Control><": the key is "<" itself
+        }
+        const QString modifier = accelerator.mid(at + 1, close - at - 1).toLower();
+        if (modifier == QLatin1String("primary") || modifier == QLatin1String("control") ||
+            modifier == QLatin1String("ctrl") || modifier == QLatin1String("ctl")) {
+            modifiers &= ~noCommandBit;
+        } else if (modifier == QLatin1String("shift") || modifier == QLatin1String("shft")) {
+            modifiers |= shiftBit;
+        } else if (modifier == QLatin1String("alt") || modifier == QLatin1String("mod1")) {
+            modifiers |= optionBit;
+        } else if (modifier == QLatin1String("super") || modifier == QLatin1String("meta") ||
+                   modifier == QLatin1String("hyper") || modifier == QLatin1String("mod4")) {
+            modifiers |= controlBit;
+        }
+        at = close + 1;
+    }
+    const QString key = accelerator.mid(at);
+    return key.isEmpty() ? std::nullopt : keyNamed(key, modifiers, true);
+}
 
 std::optional<KeyBinding> parseKeyBinding(const QString& binding, Toolkit toolkit, const QString& title) {
     if (binding.isEmpty()) {
