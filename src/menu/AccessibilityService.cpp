@@ -3,6 +3,7 @@
 #include "menu/AttributeMenuTree.h"
 #include "util/Logging.h"
 
+#include <algorithm>
 #include <future>
 #include <vector>
 
@@ -26,6 +27,18 @@ MenuReadStatus statusOfFailedRead(AXError error) {
 qsizetype itemCount(const MenuTreeItemsOrStatus& read) {
     const auto* items = std::get_if<MenuTreeItems>(&read);
     return items ? items->items.size() : 0;
+}
+
+// What a read shows the user: its items, then how many of them show a shortcut (toolkits that set shortcuts
+// outside the menu model leave them out of what they export).
+std::pair<qsizetype, qsizetype> shownOf(const MenuTreeItemsOrStatus& read) {
+    const auto* items = std::get_if<MenuTreeItems>(&read);
+    if (!items) {
+        return {0, 0};
+    }
+    const auto shortcuts = std::count_if(items->items.begin(), items->items.end(),
+                                         [](const MenuItem& item) { return item.shortcut.has_value(); });
+    return {items->items.size(), qsizetype(shortcuts)};
 }
 
 }  // namespace
@@ -137,11 +150,12 @@ MenuRead AccessibilityService::readMenuItems(const std::optional<RunningApplicat
     if (!chosen.isEmpty() && (reads.isEmpty() || itemCount(reads.first().read) == 0)) {
         reads = readSources(*app, {});  // the source that served gives nothing now: ask every one again
     }
-    // The most items wins, the earliest on a tie. Where no source has any, the accessibility interface's
-    // state tells the user most (not answering, menus not filled), else the first source's.
+    // The most items wins, then the most shortcuts, then the earliest. Where no source has any, the
+    // accessibility interface's state tells the user most (not answering, menus not filled), else the first
+    // source's.
     const SourceRead* best = nullptr;
     for (const SourceRead& read : reads) {
-        if (!best || itemCount(read.read) > itemCount(best->read)) {
+        if (!best || shownOf(read.read) > shownOf(best->read)) {
             best = &read;
         }
     }

@@ -349,6 +349,10 @@ C
             << QStringList{"File → New", "File → Open", "File → Close"};
         QTest::newRow("tie: the earlier") << twoItems << QStringList{"A", "B"} << QStringList{"C", "D"}
                                           << "model" << QStringList{"File → A", "File → B"};
+        // A model exported without the shortcuts the toolkit shows (set outside the model).
+        QTest::newRow("tie: more shortcuts")
+            << QStringLiteral("File\n  New | char=n mods=0\n  Open\n") << QStringList{"New", "Open"}
+            << QStringList{} << "accessibility" << QStringList{"File → New", "File → Open"};
         QTest::newRow("accessibility has more")
             << twoItems << QStringList{"Quit"} << QStringList{} << "accessibility"
             << QStringList{"File → New", "File → Open"};

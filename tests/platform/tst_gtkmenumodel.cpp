@@ -113,7 +113,8 @@ private Q_SLOTS:
         QCOMPARE(withoutMnemonics(label), plain);
     }
 
-    // Only an item whose action exists with the parameter its target has is runnable; the rest is hidden.
+    // Only an item whose action exists with the parameter its target has is runnable; the rest shows greyed,
+    // as GTK draws it, unless it asks to be hidden then.
     void whatAnItemShowsAndRuns_data() {
         QTest::addColumn<ModelItem>("modelItem");
         QTest::addColumn<QStringList>("lines");
@@ -124,16 +125,23 @@ private Q_SLOTS:
         QTest::newRow("disabled") << item("_Undo", "win.undo") << QStringList{"File → Undo  (disabled)"};
         QTest::newRow("disabled, hidden when disabled")
             << item("_Undo", "win.undo", {{"hidden-when", "action-disabled"}}) << QStringList{};
-        QTest::newRow("missing action") << item("_Redo", "win.redo") << QStringList{};
-        QTest::newRow("no action") << item("Label only") << QStringList{};
-        QTest::newRow("prefix not exported") << item("_Copy", "doc.copy") << QStringList{};
+        QTest::newRow("missing action")
+            << item("_Redo", "win.redo") << QStringList{"File → Redo  (disabled)"};
+        QTest::newRow("missing, hidden when missing")
+            << item("_Redo", "win.redo", {{"hidden-when", "action-missing"}}) << QStringList{};
+        QTest::newRow("missing, hidden when disabled")
+            << item("_Redo", "win.redo", {{"hidden-when", "action-disabled"}}) << QStringList{};
+        QTest::newRow("no action") << item("Label only") << QStringList{"File → Label only  (disabled)"};
+        QTest::newRow("prefix not exported")
+            << item("_Copy", "doc.copy") << QStringList{"File → Copy  (disabled)"};
         QTest::newRow("target of the parameter's type")
             << item("As _PDF", "win.export", {{"target", "pdf"}}) << QStringList{"File → As PDF"};
         QTest::newRow("target of another type")
-            << item("As _PDF", "win.export", {{"target", 7}}) << QStringList{};
-        QTest::newRow("parameter without target") << item("_Export", "win.export") << QStringList{};
+            << item("As _PDF", "win.export", {{"target", 7}}) << QStringList{"File → As PDF  (disabled)"};
+        QTest::newRow("parameter without target")
+            << item("_Export", "win.export") << QStringList{"File → Export  (disabled)"};
         QTest::newRow("target, no parameter")
-            << item("_Save", "win.save", {{"target", "x"}}) << QStringList{};
+            << item("_Save", "win.save", {{"target", "x"}}) << QStringList{"File → Save  (disabled)"};
     }
     void whatAnItemShowsAndRuns() {
         QFETCH(ModelItem, modelItem);

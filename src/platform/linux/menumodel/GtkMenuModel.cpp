@@ -178,8 +178,12 @@ private:
         const QString hiddenWhen = textOf(attributes.value(hiddenWhenKey));
         node.kind = runnable && found->stateful ? MenuNode::Kind::CheckItem : MenuNode::Kind::Item;
         node.enabled = runnable && found->enabled;
-        // An item that runs nothing is hidden; GTK greys it, but no press of ours could run it.
-        node.visible = runnable && !(hiddenWhen == QLatin1String("action-disabled") && !found->enabled);
+        // As GTK shows it: an item whose action is missing (or takes another target) greyed, unless it asks
+        // to be hidden then; one hidden while its action is disabled, too.
+        const bool missing = found == group.constEnd();
+        node.visible = !(missing && (hiddenWhen == QLatin1String("action-missing") ||
+                                     hiddenWhen == QLatin1String("action-disabled"))) &&
+                       !(hiddenWhen == QLatin1String("action-disabled") && !node.enabled);
         if (const QString accel = textOf(attributes.value(accelKey)); !accel.isEmpty()) {
             if (const std::optional<atspi::KeyBinding> key = atspi::parseGtkAccelerator(accel)) {
                 node.shortcut = MenuShortcutKey{key->character, key->virtualKey, key->modifiers};
