@@ -299,6 +299,18 @@ private Q_SLOTS:
         }
         // History is filled as it opens: shown to Firefox, it holds its fixed items at least.
         QVERIFY(pathKeys(items.items).contains(QStringLiteral("History → Clear Recent History…")));
+
+        // A press runs the item: a second browser window.
+        const QString windows =
+            QStringLiteral("xdotool search --all --onlyvisible --pid %1 --class firefox").arg(firefox.pid());
+        const qsizetype before = shellOutput(windows).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
+        const MenuItem* newWindow = itemAt(items.items, QStringLiteral("File → New Window"));
+        QVERIFY(newWindow);
+        QCOMPARE(onWorkerThread([&] { return pressMenuItemElement(*newWindow, accessibility); }),
+                 PressOutcome::Pressed);
+        QVERIFY(LaunchedApplication::waitFor(
+            [&] { return shellOutput(windows).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size() > before; },
+            15s));
     }
 };
 
