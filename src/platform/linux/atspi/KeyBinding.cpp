@@ -57,33 +57,15 @@ std::optional<KeyBinding> parseQtSequence(const QString& sequence, const QString
     return keyNamed(key, modifiers, false);
 }
 
-}  // namespace
-
-std::optional<KeyBinding> parseGtkAccelerator(const QString& accelerator) {
-    qint64 modifiers = noCommandBit;
-    qsizetype at = 0;
-    while (at < accelerator.size() && accelerator.at(at) == QLatin1Char('<')) {
-        const qsizetype close = accelerator.indexOf(QLatin1Char('>'), at);
-        if (close < 0) {
-            break;  // "<Control><": the key is "<" itself
-        }
-        const QString modifier = accelerator.mid(at + 1, close - at - 1).toLower();
-        if (modifier == QLatin1String("primary") || modifier == QLatin1String("control") ||
-            modifier == QLatin1String("ctrl") || modifier == QLatin1String("ctl")) {
-            modifiers &= ~noCommandBit;
-        } else if (modifier == QLatin1String("shift") || modifier == QLatin1String("shft")) {
-            modifiers |= shiftBit;
-        } else if (modifier == QLatin1String("alt") || modifier == QLatin1String("mod1")) {
-            modifiers |= optionBit;
-        } else if (modifier == QLatin1String("super") || modifier == QLatin1String("meta") ||
-                   modifier == QLatin1String("hyper") || modifier == QLatin1String("mod4")) {
-            modifiers |= controlBit;
-        }
-        at = close + 1;
+std::optional<KeyBinding> fromGtkAccelerator(const QString& accelerator) {
+    const std::optional<MenuKeyStroke> stroke = parseGtkAccelerator(accelerator);
+    if (!stroke) {
+        return std::nullopt;
     }
-    const QString key = accelerator.mid(at);
-    return key.isEmpty() ? std::nullopt : keyNamed(key, modifiers, true);
+    return KeyBinding{stroke->modifiers, stroke->key.character, stroke->key.virtualKey};
 }
+
+}  // namespace
 
 std::optional<KeyBinding> parseKeyBinding(const QString& binding, Toolkit toolkit, const QString& title) {
     if (binding.isEmpty()) {
@@ -91,10 +73,10 @@ std::optional<KeyBinding> parseKeyBinding(const QString& binding, Toolkit toolki
     }
     // GTK's three fields; a lone accelerator (LibreOffice's inner bar) has the same shape.
     if (binding.count(QLatin1Char(';')) >= 2) {
-        return parseGtkAccelerator(binding.section(QLatin1Char(';'), 2));
+        return fromGtkAccelerator(binding.section(QLatin1Char(';'), 2));
     }
     if (binding.startsWith(QLatin1Char('<'))) {
-        return parseGtkAccelerator(binding);
+        return fromGtkAccelerator(binding);
     }
     if (toolkit == Toolkit::Gtk) {
         return std::nullopt;  // a bare mnemonic

@@ -26,9 +26,4 @@ enum class Toolkit { Gtk, Qt, Other };
 // dropped. None when there is no shortcut or the key has no place in the canonical key space.
 std::optional<KeyBinding> parseKeyBinding(const QString& binding, Toolkit toolkit, const QString& title);
 
-// Parses an accelerator in GTK's syntax alone (gtk_accelerator_parse): modifiers in angle brackets, then a
-// keysym name or the key's character: "<Primary><Shift>z", "<Alt>F8", "F11", "<Control>plus". None when it
-// names no key or the key has no place in the canonical key space.
-std::optional<KeyBinding> parseGtkAccelerator(const QString& accelerator);
-
 }  // namespace cv::atspi

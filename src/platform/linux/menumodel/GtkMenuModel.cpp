@@ -1,6 +1,6 @@
 #include "platform/linux/menumodel/GtkMenuModel.h"
 
-#include "platform/linux/atspi/KeyBinding.h"
+#include "platform/linux/system/MenuKeyNames.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
@@ -185,8 +185,9 @@ private:
                                      hiddenWhen == QLatin1String("action-disabled"))) &&
                        !(hiddenWhen == QLatin1String("action-disabled") && !node.enabled);
         if (const QString accel = textOf(attributes.value(accelKey)); !accel.isEmpty()) {
-            if (const std::optional<atspi::KeyBinding> key = atspi::parseGtkAccelerator(accel)) {
-                node.shortcut = MenuShortcutKey{key->character, key->virtualKey, key->modifiers};
+            if (const std::optional<MenuKeyStroke> stroke = parseGtkAccelerator(accel)) {
+                node.shortcut =
+                    MenuShortcutKey{stroke->key.character, stroke->key.virtualKey, stroke->modifiers};
             }
         }
         if (runnable) {

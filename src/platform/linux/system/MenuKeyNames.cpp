@@ -1,5 +1,7 @@
 #include "platform/linux/system/MenuKeyNames.h"
 
+#include "platform/ModifierBits.h"
+
 #include <QHash>
 
 #include <xkbcommon/xkbcommon.h>
@@ -113,6 +115,36 @@ std::optional<MenuKey> menuKeyNamed(const QString& name, bool keysymName) {
         return std::nullopt;
     }
     return MenuKey{character.toLower(), std::nullopt};
+}
+
+std::optional<MenuKeyStroke> parseGtkAccelerator(const QString& accelerator) {
+    qint64 modifiers = MenuModifier::noCommand;
+    qsizetype at = 0;
+    while (at < accelerator.size() && accelerator.at(at) == QLatin1Char('<')) {
+        const qsizetype close = accelerator.indexOf(QLatin1Char('>'), at);
+        if (close < 0) {
+            break;  // "<Control><": the key is "<" itself
+        }
+        const QString modifier = accelerator.mid(at + 1, close - at - 1).toLower();
+        if (modifier == QLatin1String("primary") || modifier == QLatin1String("control") ||
+            modifier == QLatin1String("ctrl") || modifier == QLatin1String("ctl")) {
+            modifiers &= ~MenuModifier::noCommand;
+        } else if (modifier == QLatin1String("shift") || modifier == QLatin1String("shft")) {
+            modifiers |= MenuModifier::shift;
+        } else if (modifier == QLatin1String("alt") || modifier == QLatin1String("mod1")) {
+            modifiers |= MenuModifier::option;
+        } else if (modifier == QLatin1String("super") || modifier == QLatin1String("meta") ||
+                   modifier == QLatin1String("hyper") || modifier == QLatin1String("mod4")) {
+            modifiers |= MenuModifier::control;
+        }
+        at = close + 1;
+    }
+    const QString name = accelerator.mid(at);
+    const std::optional<MenuKey> key = name.isEmpty() ? std::nullopt : menuKeyNamed(name, true);
+    if (!key) {
+        return std::nullopt;
+    }
+    return MenuKeyStroke{*key, modifiers};
 }
 
 }  // namespace cv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
 
@@ -22,5 +23,16 @@ struct MenuKey {
 // when the key has no place in the canonical key space. What the accessibility reader and the menu sources
 // share, so that the same item gives the same shortcut whichever read it.
 std::optional<MenuKey> menuKeyNamed(const QString& name, bool keysymName);
+
+// A menu shortcut: its key and the modifier bits of MenuModifier (platform/ModifierBits.h).
+struct MenuKeyStroke {
+    MenuKey key;
+    qint64 modifiers = 0;
+};
+
+// Parses an accelerator in GTK's syntax (gtk_accelerator_parse): modifiers in angle brackets, then a keysym
+// name or the key's character: "<Primary><Shift>z", "<Alt>F8", "F11", "<Control>plus". None when it names no
+// key or the key has no place in the canonical key space.
+std::optional<MenuKeyStroke> parseGtkAccelerator(const QString& accelerator);
 
 }  // namespace cv
