@@ -1,5 +1,9 @@
 #include "cli/CliOptions.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QHash>
+
 #include <limits>
 
 namespace cv::cli {
@@ -61,6 +65,8 @@ QString usageText() {
         "  --limit N    print at most N results\n"
         "  -h, --help   print this help\n"
         "  --version    print the version\n"
+        "An option's value follows it or an equals sign (--app=NAME); -- ends the options, for a QUERY or\n"
+        "PATH that begins with a dash.\n"
         "\n"
         "Exit status: 0 success, 1 no such item, 2 accessibility unavailable, 3 no such application,\n"
         "4 the application is not answering, 5 no menus to read, 6 no resident program to toggle (none\n"
@@ -70,61 +76,81 @@ QString usageText() {
 }
 
 std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {
+    // As GNU and Qt programs take them: "--app NAME" or "--app=NAME", options anywhere, "--" ending them.
+    QCommandLineParser parser;
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QString());
+    const QCommandLineOption version(QStringLiteral("version"), QString());
+    const QCommandLineOption json(QStringLiteral("json"), QString());
+    const QCommandLineOption app(QStringLiteral("app"), QString(), QStringLiteral("NAME"));
+    const QCommandLineOption pid(QStringLiteral("pid"), QString(), QStringLiteral("PID"));
+    const QCommandLineOption limit(QStringLiteral("limit"), QString(), QStringLiteral("N"));
+    parser.addOptions({help, version, json, app, pid, limit});
+    const QHash<QString, QString> missingValue{
+        {QStringLiteral("app"), QStringLiteral("--app needs an application name")},
+        {QStringLiteral("pid"), QStringLiteral("--pid needs a process id")},
+        {QStringLiteral("limit"), QStringLiteral("--limit needs a number of results")},
+    };
     Options options;
-    const CommandEntry* entry = nullptr;
-    QStringList positional;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= arguments.size()) {
-                return std::nullopt;
-            }
-            return arguments[++i];
-        };
-        if (argument == QLatin1String("-h") || argument == QLatin1String("--help")) {
+    if (!parser.parse(QStringList{QStringLiteral("cindervault")} + arguments)) {
+        if (parser.isSet(help)) {
             options.command = Command::Help;
             return options;
         }
-        if (argument == QLatin1String("--version")) {
-            options.command = Command::Version;
-            return options;
+        if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+            const QString& name = unknown.first();
+            return UsageError{
+                QStringLiteral("unknown option %1%2").arg(name.size() == 1 ? u"-" : u"--", name)};
         }
-        if (argument == QLatin1String("--json")) {
-            options.json = true;
-        } else if (argument == QLatin1String("--app")) {
-            options.appName = value();
-            if (!options.appName || options.appName->isEmpty()) {
-                return UsageError{QStringLiteral("--app needs an application name")};
+        // The only other refusal: an option that takes a value given none, at the end.
+        for (auto it = missingValue.cbegin(); it != missingValue.cend(); ++it) {
+            if (parser.errorText().contains(QStringLiteral("'--%1'").arg(it.key()))) {
+                return UsageError{it.value()};
             }
-        } else if (argument == QLatin1String("--pid")) {
-            const std::optional<pid_t> pid = processId(value());
-            if (!pid) {
-                return UsageError{QStringLiteral("--pid needs a process id")};
-            }
-            options.pid = pid;
-        } else if (argument == QLatin1String("--limit")) {
-            const std::optional<QString> text = value();
-            bool ok = false;
-            const int limit = text ? text->toInt(&ok) : 0;
-            if (!ok || limit < 0) {
-                return UsageError{QStringLiteral("--limit needs a number of results")};
-            }
-            options.limit = limit;
-        } else if (argument.startsWith(QLatin1String("--")) && argument != QLatin1String("--")) {
-            return UsageError{QStringLiteral("unknown option %1").arg(argument)};
-        } else if (!entry) {
-            for (const CommandEntry& candidate : commands) {
-                if (argument == QLatin1String(candidate.name)) {
-                    entry = &candidate;
-                }
-            }
-            if (!entry) {
-                return UsageError{QStringLiteral("unknown command %1").arg(argument)};
-            }
-            options.command = entry->command;
-        } else {
-            positional << argument;
         }
+        return UsageError{parser.errorText()};
+    }
+    if (parser.isSet(help)) {
+        options.command = Command::Help;
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.command = Command::Version;
+        return options;
+    }
+    options.json = parser.isSet(json);
+    if (parser.isSet(app)) {
+        options.appName = parser.value(app);
+        if (options.appName->isEmpty()) {
+            return UsageError{missingValue.value(QStringLiteral("app"))};
+        }
+    }
+    if (parser.isSet(pid)) {
+        options.pid = processId(parser.value(pid));
+        if (!options.pid) {
+            return UsageError{missingValue.value(QStringLiteral("pid"))};
+        }
+    }
+    if (parser.isSet(limit)) {
+        bool ok = false;
+        const int count = parser.value(limit).toInt(&ok);
+        if (!ok || count < 0) {
+            return UsageError{missingValue.value(QStringLiteral("limit"))};
+        }
+        options.limit = count;
+    }
+    QStringList positional = parser.positionalArguments();
+    const CommandEntry* entry = nullptr;
+    if (!positional.isEmpty()) {
+        const QString name = positional.takeFirst();
+        for (const CommandEntry& candidate : commands) {
+            if (name == QLatin1String(candidate.name)) {
+                entry = &candidate;
+            }
+        }
+        if (!entry) {
+            return UsageError{QStringLiteral("unknown command %1").arg(name)};
+        }
+        options.command = entry->command;
     }
     if (!entry) {
         if (options.appName || options.pid || options.json || options.limit) {

@@ -48,6 +48,12 @@ private Q_SLOTS:
             << QStringList{"doctor", "--app", "x"} << "doctor takes no --app or --pid";
         QTest::newRow("json on run") << QStringList{"run", "A → B", "--json"} << "run takes no --json";
         QTest::newRow("option without command") << QStringList{"--json"} << "options need a command";
+        QTest::newRow("values after =") << QStringList{"search", "--pid=42", "--limit=3", "sav"} << "";
+        QTest::newRow("empty value after =")
+            << QStringList{"menus", "--app="} << "--app needs an application name";
+        QTest::newRow("unknown short option") << QStringList{"search", "-x"} << "unknown option -x";
+        QTest::newRow("after --, a dash is text") << QStringList{"search", "--", "-x"} << "";
+        QTest::newRow("a command after --") << QStringList{"--", "menus"} << "";
     }
     void parses() {
         QFETCH(QStringList, arguments);
@@ -71,6 +77,11 @@ private Q_SLOTS:
         QVERIFY(options.json);
         QCOMPARE(std::get<Options>(parseOptions({"menus", "--pid", "2147483647"})).pid, pid_t(2147483647));
         QCOMPARE(std::get<Options>(parseOptions({"--help", "frob"})).command, Command::Help);
+        QCOMPARE(std::get<Options>(parseOptions({"menus", "--app=Text Editor"})).appName,
+                 QStringLiteral("Text Editor"));
+        QCOMPARE(std::get<Options>(parseOptions({"search", "--", "--json"})).argument,
+                 QStringLiteral("--json"));
+        QVERIFY(!std::get<Options>(parseOptions({"search", "--", "--json"})).json);
     }
 
     void lineAndJsonForms() {
