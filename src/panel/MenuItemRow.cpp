@@ -1,5 +1,7 @@
 #include "panel/MenuItemRow.h"
 
+#include "panel/PathElision.h"
+
 #include "ui/TextStyle.h"
 
 #include <QApplication>
@@ -74,7 +76,7 @@ MenuItemRow::Layout MenuItemRow::layout(const Content& content, const QRectF& ce
     layout.title =
         Line{shownTitle(content, textWidth), QRectF(inner.left(), top, textWidth, titleMetrics_.height())};
     if (hasPath) {
-        layout.parentPath = Line{captionMetrics_.elidedText(content.parentPath, Qt::ElideRight, textWidth),
+        layout.parentPath = Line{elidedMenuPath(content.parentPath, captionMetrics_, textWidth),
                                  QRectF(inner.left(), layout.title.rect.bottom() + lineSpacing, textWidth,
                                         captionMetrics_.height())};
     }
