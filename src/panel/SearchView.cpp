@@ -42,14 +42,23 @@ QWidget* divider(QWidget* parent) {
     return line;
 }
 
-// Content between two flexible spaces, centred.
+// Content between two flexible spaces, centred. A wrapping text takes the page's width, less margins, and
+// centres its own lines: aligned in the layout it would get only its preferred width and the height of that,
+// and a long text would be cut to a sliver.
 QWidget* centredPage(QWidget* parent, std::initializer_list<QWidget*> parts) {
+    constexpr int sideMargin = 32;
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(sideMargin, 0, sideMargin, 0);
     column->addStretch(1);
     for (QWidget* part : parts) {
         part->setParent(page);
-        column->addWidget(part, 0, Qt::AlignHCenter);
+        const auto* label = qobject_cast<QLabel*>(part);
+        if (label && label->wordWrap()) {
+            column->addWidget(part);
+        } else {
+            column->addWidget(part, 0, Qt::AlignHCenter);
+        }
     }
     column->addStretch(1);
     return page;

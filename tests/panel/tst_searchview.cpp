@@ -94,6 +94,31 @@ private Q_SLOTS:
         }
     }
 
+    // A status text is shown whole, wrapped to the panel's width: none of it is cut, at any length.
+    void aStatusTextIsShownWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("short") << QStringLiteral("Monitor");
+        QTest::newRow("wraps") << QStringLiteral(
+            "System Monitor with a window name far too long for one line of it");
+    }
+    void aStatusTextIsShownWhole() {
+        QFETCH(QString, name);
+        PanelFixture f;
+        f.accessibility.addApplicationWithoutMenuBar(unreadablePid, AXError::CannotComplete);
+        auto controller = f.showLoaded(RunningApplication{unreadablePid, name, std::nullopt});
+        auto* status = controller->panel()->findChild<QLabel*>("noMatches");
+        QTRY_VERIFY(status->isVisible());
+        QVERIFY(status->text().endsWith(QStringLiteral("is not answering")));
+        const QRect room = status->contentsRect();
+        const QRect needed =
+            status->fontMetrics().boundingRect(room, Qt::TextWordWrap | Qt::AlignCenter, status->text());
+        QVERIFY2(room.contains(needed), qPrintable(QStringLiteral("%1×%2 given, %3×%4 needed")
+                                                       .arg(room.width())
+                                                       .arg(room.height())
+                                                       .arg(needed.width())
+                                                       .arg(needed.height())));
+    }
+
     // The footer names the application whole where it fits, and only what does not fit is elided; a read cut
     // short says so there.
     void footerNamesTheApplication() {
