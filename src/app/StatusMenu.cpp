@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QIcon>
-#include <QKeySequence>
 #include <QMenu>
 
 namespace cv {
@@ -12,12 +11,11 @@ namespace cv {
 namespace {
 
 QAction* addItem(QMenu& menu, const QString& title, const std::function<void()>& action,
-                 const QString& themedIcon = {}, const QKeySequence& key = {}) {
+                 const QString& themedIcon = {}) {
     QAction* item = menu.addAction(platformText(title));
     if (!themedIcon.isEmpty()) {
         item->setIcon(QIcon::fromTheme(themedIcon));
     }
-    item->setShortcut(key);
     QObject::connect(item, &QAction::triggered, &menu, [action] {
         if (action) {
             action();
@@ -50,13 +48,12 @@ QMenu* buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& ac
                 actions.openUpdateDownload, QStringLiteral("go-down"));
     }
     menu->addSeparator();
-    // The key equivalents take the default modifier: Command on a Mac, Ctrl here.
-    addItem(*menu, QStringLiteral("Settings…"), actions.openSettings, {},
-            QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    // No key beside an item: a tray's menu belongs to the desktop's panel, where no key of ours works, and a
+    // key shown there reads as a global one.
+    addItem(*menu, QStringLiteral("Settings…"), actions.openSettings);
     addItem(*menu, QStringLiteral("About Cindervault"), actions.openAbout);
     menu->addSeparator();
-    addItem(*menu, QStringLiteral("Quit Cindervault"), actions.quitApp, {},
-            QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addItem(*menu, QStringLiteral("Quit Cindervault"), actions.quitApp);
     return menu;
 }
 

@@ -205,8 +205,8 @@ QProcessEnvironment residentEnvironment(bool registersOnAccessibilityBus) {
 
 const QString warning = QStringLiteral("Hotkey inactive — turn on accessibility support");
 const QStringList activeMenu{
-    QStringLiteral("Search Menus…"),     separator, QStringLiteral("Settings… [Control+,]"),
-    QStringLiteral("About Cindervault"), separator, QStringLiteral("Quit Cindervault [Control+Q]")};
+    QStringLiteral("Search Menus…"),     separator, QStringLiteral("Settings…"),
+    QStringLiteral("About Cindervault"), separator, QStringLiteral("Quit Cindervault")};
 QStringList inactiveMenu() {
     QStringList menu = activeMenu;
     menu.insert(1, separator);

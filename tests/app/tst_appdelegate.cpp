@@ -223,10 +223,10 @@ private Q_SLOTS:
         QTRY_VERIFY(shell.hotkey.isActive());
         QCOMPARE(titles(shell.statusItem.menu), QStringList({"Search Menus…", "-", "Settings…",
                                                              "About Cindervault", "-", "Quit Cindervault"}));
-        QCOMPARE(item(shell.statusItem.menu, "Settings…")->shortcut(),
-                 QKeySequence(Qt::CTRL | Qt::Key_Comma));
-        QCOMPARE(item(shell.statusItem.menu, "Quit Cindervault")->shortcut(),
-                 QKeySequence(Qt::CTRL | Qt::Key_Q));
+        // The tray's menu shows no keys: none of ours works there.
+        for (QAction* action : shell.statusItem.menu->actions()) {
+            QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+        }
         QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
     }
 
