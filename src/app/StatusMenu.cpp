@@ -3,19 +3,25 @@
 #include "app/LinuxTexts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QStyle>
 
 namespace cv {
 
 namespace {
 
+// The desktop's icon of that name; where its theme has none (or there is no theme), the one Qt's style draws.
+QIcon themedIconOr(const QString& name, QStyle::StandardPixmap fallback) {
+    QIcon icon = QIcon::fromTheme(name);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
+}
+
 QAction* addItem(QMenu& menu, const QString& title, const std::function<void()>& action,
-                 const QString& themedIcon = {}) {
+                 const QIcon& icon = {}) {
     QAction* item = menu.addAction(platformText(title));
-    if (!themedIcon.isEmpty()) {
-        item->setIcon(QIcon::fromTheme(themedIcon));
-    }
+    item->setIcon(icon);
     QObject::connect(item, &QAction::triggered, &menu, [action] {
         if (action) {
             action();
@@ -37,15 +43,16 @@ QMenu* buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& ac
     }
     if (inactive) {
         addItem(*menu, QStringLiteral("Hotkey inactive — grant Accessibility"),
-                actions.openAccessibilitySettings, QStringLiteral("dialog-warning"));
+                actions.openAccessibilitySettings,
+                themedIconOr(QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning));
     } else if (blocked) {
         addItem(*menu, QStringLiteral("Shortcut blocked by Secure Input"), actions.openSettings,
-                QStringLiteral("changes-prevent"));
+                themedIconOr(QStringLiteral("changes-prevent"), QStyle::SP_MessageBoxWarning));
     }
     if (state.pendingUpdateVersion) {
         menu->addSeparator();
         addItem(*menu, QStringLiteral("Download Update — v") + *state.pendingUpdateVersion,
-                actions.openUpdateDownload, QStringLiteral("go-down"));
+                actions.openUpdateDownload, themedIconOr(QStringLiteral("go-down"), QStyle::SP_ArrowDown));
     }
     menu->addSeparator();
     // No key beside an item: a tray's menu belongs to the desktop's panel, where no key of ours works, and a

@@ -218,6 +218,9 @@ private Q_SLOTS:
                                    "Quit Cindervault"};
         QCOMPARE(titles(shell.statusItem.menu), inactive);
         QCOMPARE(shell.statusItem.menu.data(), delegate.statusMenu());
+        // A warning sign, from the icon theme, else (no theme, no such icon) from the style.
+        QVERIFY(
+            !item(shell.statusItem.menu, "Hotkey inactive — turn on accessibility support")->icon().isNull());
         shell.accessibility.trusted = true;
         shell.clock.advance(std::chrono::seconds(2));  // the service's poll finds the permission
         QTRY_VERIFY(shell.hotkey.isActive());
