@@ -40,6 +40,13 @@ const QList<PlatformTextEntry>& linuxTexts() {
              "it on in the desktop's accessibility settings, then restart the applications whose "
              "menus you want to search.")},
         {QStringLiteral("Open Accessibility Settings"), QStringLiteral("Turn On Accessibility Support")},
+        // Linux has no permission to grant: what matters is whether the accessibility bus lets menus be read.
+        {QStringLiteral("Accessibility permission required"), QStringLiteral("Accessibility support is off")},
+        {QStringLiteral("Accessibility permission granted!"), QStringLiteral("Ready to read menus")},
+        {QStringLiteral("Cindervault needs Accessibility access to read menu items from other apps."),
+         QStringLiteral("Cindervault reads other applications' menus through the desktop's accessibility "
+                        "support.")},
+        {QStringLiteral("Continue Without Permission"), QStringLiteral("Continue Anyway")},
         {QStringLiteral(
              "Another app has Secure Input turned on. macOS then hides every keypress from other apps, so no "
              "custom shortcut can fire — this is not something Cindervault can work around. It usually "

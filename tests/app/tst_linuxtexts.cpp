@@ -45,7 +45,9 @@ private Q_SLOTS:
             "search.");
         // Texts that name nothing of macOS pass unchanged, as does a table text inside a longer one.
         row("Get Started", "Get Started");
-        row("Accessibility permission granted!", "Accessibility permission granted!");
+        row("Welcome to Cindervault", "Welcome to Cindervault");
+        row("Accessibility permission granted!", "Ready to read menus");
+        row("Accessibility permission required", "Accessibility support is off");
         row("Press ⌘", "Press ⌘");
         row("", "");
     }
@@ -62,7 +64,7 @@ private Q_SLOTS:
             QVERIFY2(!seen.contains(entry.mac), qPrintable(entry.mac));
             seen.insert(entry.mac);
             for (const char* macWord :
-                 {"⌘", "⌥", "⌃", "⇧", "System Settings", "Finder", "menu bar", "Command"}) {
+                 {"⌘", "⌥", "⌃", "⇧", "System Settings", "Finder", "menu bar", "Command", "ermission"}) {
                 QVERIFY2(!entry.linuxText.contains(QString::fromUtf8(macWord)), qPrintable(entry.linuxText));
             }
         }

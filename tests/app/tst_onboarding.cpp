@@ -20,14 +20,14 @@ namespace {
 const QString title = QStringLiteral("Welcome to Cindervault");
 const QString intro = QStringLiteral(
     "Search and execute any menu item in the active app instantly.\nJust double-tap Ctrl to get started.");
-const QString required = QStringLiteral("Accessibility permission required");
-const QString requiredCaption =
-    QStringLiteral("Cindervault needs Accessibility access to read menu items from other apps.");
+const QString required = QStringLiteral("Accessibility support is off");
+const QString requiredCaption = QStringLiteral(
+    "Cindervault reads other applications' menus through the desktop's accessibility support.");
 const QString requestButton = QStringLiteral("Turn On Accessibility Support");
 const QString restartNote = QStringLiteral(
     "Applications that were already running must be restarted before Cindervault can see their menus.");
-const QString granted = QStringLiteral("Accessibility permission granted!");
-const QString continueButton = QStringLiteral("Continue Without Permission");
+const QString granted = QStringLiteral("Ready to read menus");
+const QString continueButton = QStringLiteral("Continue Anyway");
 const QString getStarted = QStringLiteral("Get Started");
 
 struct Harness {
