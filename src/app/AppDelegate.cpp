@@ -70,6 +70,9 @@ void AppDelegate::setupStatusItem() {
         sayWhetherTrayShown();
         Q_EMIT statusItemAvailabilityChanged();
     });
+    // A click on the icon does what the program is for, as the gesture does: search the menus of the
+    // application the user was in. The menu (a right click) holds the rest.
+    connect(item, &StatusItem::clicked, this, &AppDelegate::toggleSearchPanel);
     services_.notifications.addObserver(Notifications::menuBarIconVisibilityChanged, this,
                                         [this](const QVariantMap&) { showStatusItemAsPreferred(); });
 }

@@ -25,6 +25,9 @@ public:
 Q_SIGNALS:
     // `isAvailable` may answer otherwise now.
     void availabilityChanged();
+    // The user's primary click on the item (a left click; a StatusNotifierItem's Activate). The menu is
+    // reached otherwise (a right click).
+    void clicked();
 };
 
 }  // namespace cv

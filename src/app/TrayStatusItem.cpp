@@ -5,7 +5,13 @@
 namespace cv {
 
 TrayStatusItem::TrayStatusItem(bool statusNotifierHost, QObject* parent)
-    : StatusItem(parent), statusNotifier_(statusNotifierHost), hostRegistered_(statusNotifierHost) {}
+    : StatusItem(parent), statusNotifier_(statusNotifierHost), hostRegistered_(statusNotifierHost) {
+    connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) {
+            Q_EMIT clicked();
+        }
+    });
+}
 
 bool TrayStatusItem::isAvailable() const {
     // Qt's own check of a StatusNotifier host waits on the bus: only the XEmbed one is asked.

@@ -194,11 +194,16 @@ private:
     QString menuPath_;
 };
 
-// The session's environment, with or without Qt's own accessibility registration of the resident.
-QProcessEnvironment residentEnvironment(bool registersOnAccessibilityBus) {
+// The session's environment, with or without Qt's own accessibility registration of the resident, and with
+// the panel's log (each panel opened, with its application) when asked.
+QProcessEnvironment residentEnvironment(bool registersOnAccessibilityBus, bool panelLog = false) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!registersOnAccessibilityBus) {
         environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    }
+    if (panelLog) {
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("cindervault.panel.debug=true"));
     }
     return environment;
 }
@@ -222,10 +227,10 @@ private:
     StatusNotifierWatcher watcher_;
 
     // Starts the resident and waits until it is ready and its item registered with the watcher.
-    std::unique_ptr<ObservedProgram> startResident(bool registersOnAccessibilityBus) {
+    std::unique_ptr<ObservedProgram> startResident(bool registersOnAccessibilityBus, bool panelLog = false) {
         const qsizetype itemsBefore = watcher_.items().size();
-        auto resident = std::make_unique<ObservedProgram>(QStringLiteral(CINDERVAULT_CLI_PATH),
-                                                          residentEnvironment(registersOnAccessibilityBus));
+        auto resident = std::make_unique<ObservedProgram>(
+            QStringLiteral(CINDERVAULT_CLI_PATH), residentEnvironment(registersOnAccessibilityBus, panelLog));
         if (!resident->waitToSay(QStringLiteral("cindervault.app: ready")) ||
             !LaunchedApplication::waitFor([&] { return watcher_.items().size() > itemsBefore; })) {
             return nullptr;
@@ -313,6 +318,31 @@ private Q_SLOTS:
         QVERIFY(LaunchedApplication::waitFor([&] { return !resident->isRunning(); }));
         QCOMPARE(resident->process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(resident->process().exitCode(), 0);
+    }
+
+    // A left click on the icon (the host's Activate) opens the panel over the application the user is in, as
+    // the gesture does.
+    void aClickOnTheIconOpensThePanel() {
+        LaunchedApplication galculator(QStringLiteral("galculator"));
+        std::unique_ptr<ObservedProgram> resident = startResident(false, true);
+        QVERIFY(resident);
+        TrayMenu menu = newestMenu();
+        QVERIFY(waitForMenu(menu, activeMenu));
+        const ItemAddress item = watcher_.items().last();
+        const auto click = [&] {
+            QDBusMessage activate = QDBusMessage::createMethodCall(item.service, item.path, itemInterface,
+                                                                   QStringLiteral("Activate"));
+            activate.setArguments({0, 0});
+            return QDBusConnection::sessionBus().send(activate);
+        };
+        const qsizetype before = resident->lineCount();
+        QVERIFY(click());
+        QVERIFY(
+            resident
+                ->waitForLine(QRegularExpression(
+                                  QStringLiteral("panel opened for .*\\(pid %1\\)").arg(galculator.pid())),
+                              before)
+                .hasMatch());
     }
 
     // The desktop's host leaves while the program runs: the program follows it, and a second start opens the

@@ -148,6 +148,14 @@ private Q_SLOTS:
         delegate.toggleSearchPanel();  // the gesture again closes it
         QTRY_VERIFY(!shell.panelVisible());
         QCOMPARE(shell.workspace.activated.last(), SearchFixture::editor());
+
+        // A click on the tray icon does what the gesture does.
+        shell.statusItem.click();
+        QTRY_VERIFY(shell.panelVisible());
+        QCOMPARE(shell.delegate->searchPanelController()->searchViewModel()->targetApp(),
+                 SearchFixture::editor());
+        shell.statusItem.click();
+        QTRY_VERIFY(!shell.panelVisible());
     }
 
     void modeChangeReconfiguresTheHotkeyAndIsReported() {

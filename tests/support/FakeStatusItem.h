@@ -25,6 +25,8 @@ public:
     }
     void setIcon(const QIcon&, const QString& text) override { description = text; }
 
+    // The user clicks the icon.
+    void click() { Q_EMIT clicked(); }
     // The desktop's tray comes or goes.
     void setAvailable(bool shown) {
         available = shown;
