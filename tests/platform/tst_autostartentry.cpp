@@ -38,18 +38,22 @@ private Q_SLOTS:
     void writtenEntryIsValidAndRunsTheProgram_data() {
         QTest::addColumn<QString>("programPath");
         QTest::addColumn<QString>("execLine");
+        QTest::addColumn<QString>("tryExecLine");  // skipped by the session once the program is gone
         QTest::newRow("plain") << QStringLiteral("/usr/bin/cindervault")
-                               << QStringLiteral("Exec=\"/usr/bin/cindervault\"");
+                               << QStringLiteral("Exec=\"/usr/bin/cindervault\"")
+                               << QStringLiteral("TryExec=/usr/bin/cindervault");
         // Reserved characters of the Exec key escaped by the desktop-entry rule, then the backslashes of that
         // escaped again for the key file: the entry still runs exactly this path.
         QTest::newRow("reserved characters")
             << QStringLiteral("/opt/My Apps/$HOME \"v2\"/100%/back\\slash/cindervault")
             << QStringLiteral(
-                   "Exec=\"/opt/My Apps/\\\\$HOME \\\\\"v2\\\\\"/100%%/back\\\\\\\\slash/cindervault\"");
+                   "Exec=\"/opt/My Apps/\\\\$HOME \\\\\"v2\\\\\"/100%%/back\\\\\\\\slash/cindervault\"")
+            << QStringLiteral("TryExec=/opt/My Apps/$HOME \"v2\"/100%/back\\\\slash/cindervault");
     }
     void writtenEntryIsValidAndRunsTheProgram() {
         QFETCH(QString, programPath);
         QFETCH(QString, execLine);
+        QFETCH(QString, tryExecLine);
         AutostartEntry entry(programPath);
         QCOMPARE(entry.entryPath(), home_.path() + QStringLiteral("/autostart/cindervault.desktop"));
 
@@ -58,10 +62,12 @@ private Q_SLOTS:
         const QByteArray text = contents(entry.entryPath());
         const QList<QByteArray> lines = text.split('\n');
         QCOMPARE(lines.first(), QByteArray("[Desktop Entry]"));
-        for (const char* line : {"Type=Application", "Name=Cindervault", "X-GNOME-Autostart-enabled=true"}) {
+        for (const char* line :
+             {"Type=Application", "Name=Cindervault", "Icon=cindervault", "X-GNOME-Autostart-enabled=true"}) {
             QVERIFY2(lines.contains(line), line);
         }
         QVERIFY2(lines.contains(execLine.toUtf8()), text.constData());
+        QVERIFY2(lines.contains(tryExecLine.toUtf8()), text.constData());
         validate(entry.entryPath());
     }
 

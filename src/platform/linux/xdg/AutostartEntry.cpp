@@ -72,16 +72,21 @@ QString AutostartEntry::quotedExecArgument(const QString& argument) {
     return quoted + u'"';
 }
 
+// TryExec: once the program is removed (a package purged), the session skips the entry instead of trying to
+// start it at every login.
 QByteArray AutostartEntry::entryText(const QString& programPath) {
-    const QString text = QStringLiteral(
-                             "[Desktop Entry]\n"
-                             "Type=Application\n"
-                             "Name=Cindervault\n"
-                             "Comment=Search and run the menu commands of the application in front\n"
-                             "Exec=%1\n"
-                             "Terminal=false\n"
-                             "X-GNOME-Autostart-enabled=true\n")
-                             .arg(escapedStringValue(quotedExecArgument(programPath)));
+    const QString text =
+        QStringLiteral(
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Cindervault\n"
+            "Comment=Search and run the menu commands of the application in front\n"
+            "Exec=%1\n"
+            "TryExec=%2\n"
+            "Icon=cindervault\n"
+            "Terminal=false\n"
+            "X-GNOME-Autostart-enabled=true\n")
+            .arg(escapedStringValue(quotedExecArgument(programPath)), escapedStringValue(programPath));
     return text.toUtf8();
 }
 
