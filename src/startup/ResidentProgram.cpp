@@ -33,6 +33,9 @@ int runResidentProgram(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);  // the program lives on without windows
     QApplication::setWindowIcon(appIcon(AppIcon::Application));
+    // The desktop entry the windows belong to: Wayland's app id names it; X11's WM_CLASS ("cindervault") is
+    // the entry's StartupWMClass.
+    QGuiApplication::setDesktopFileName(QStringLiteral(CINDERVAULT_APP_ID));
     TerminationSignals termination;  // stopped from outside, it still quits in order
 
     const std::unique_ptr<SingleInstance> resident = residentInstance();
