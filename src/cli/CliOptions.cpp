@@ -71,8 +71,8 @@ QString usageText() {
         "Exit status: 0 success, 1 no such item, 2 accessibility unavailable, 3 no such application,\n"
         "4 the application is not answering, 5 no menus to read, 6 no resident program to toggle (none\n"
         "runs in this session, or it did not answer), 7 the item ran but its count could not be saved,\n"
-        "64 usage error. A read that was cut short prints what it got and says so on standard error\n"
-        "(also with --json).\n");
+        "8 no display for the resident program, 64 usage error. A read that was cut short prints what it\n"
+        "got and says so on standard error (also with --json).\n");
 }
 
 std::variant<Options, UsageError> parseOptions(const QStringList& arguments) {

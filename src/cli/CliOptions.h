@@ -19,6 +19,7 @@ enum ExitCode : int {
     noMenus = 5,            // no menu bar, or menus that are filled only once the user opens them
     noResident = 6,         // toggle: no resident program runs in this session, or it did not answer
     countNotSaved = 7,      // run: the item ran, but its count could not be saved in the preferences
+    noDisplay = 8,          // the resident: no display to show its windows on
     usageError = 64,
 };
 

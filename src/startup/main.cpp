@@ -3,6 +3,7 @@
 #include "cli/CliOptions.h"
 #include "panel/SearchPanel.h"
 #include "startup/DesktopSession.h"
+#include "startup/DisplayCheck.h"
 #include "startup/Doctor.h"
 #include "startup/LinuxBackends.h"
 #include "startup/ResidentProgram.h"
@@ -77,6 +78,11 @@ int main(int argc, char* argv[]) {
     }
     const cli::Options& options = std::get<cli::Options>(parsed);
     if (options.command == cli::Command::Resident) {
+        if (const std::optional<QString> missing = missingDisplay()) {
+            QTextStream(stderr) << "cindervault: " << *missing
+                                << " (the resident program needs the desktop session; the commands do not)\n";
+            return cli::ExitCode::noDisplay;
+        }
         chooseResidentQtPlatform();
         return runResidentProgram(argc, argv);  // it makes its own application object, the widget one
     }
