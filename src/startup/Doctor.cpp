@@ -74,7 +74,7 @@ int Doctor::run(QTextStream& out, AtspiAccessibility& accessibility, const Deskt
     report(out, !x11.display.isEmpty(), QStringLiteral("DISPLAY is set (%1)").arg(x11.display),
            session.isWayland()
                ? QStringLiteral("start XWayland for the panel to open over the application")
-               : QStringLiteral("run inside an X11 session, or use scripts/headless-session"));
+               : QStringLiteral("run it from a desktop session (X11, or Wayland with XWayland)"));
     if (!x11.display.isEmpty()) {
         report(out, x11.connected, QStringLiteral("the X server answers"),
                QStringLiteral("check DISPLAY and the X authority (XAUTHORITY)"));
