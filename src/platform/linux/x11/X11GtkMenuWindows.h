@@ -1,17 +1,15 @@
 #pragma once
 
+#include "platform/linux/x11/OwnXcbConnection.h"
+
 #include <QByteArray>
-#include <QMutex>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 #include <sys/types.h>
 
 namespace cv {
-
-class XcbConnection;
 
 // What a GTK window says of the menu model its application exports on the session bus: the UTF-8 window
 // properties GTK (and LibreOffice's gtk3 plugin) set on it. Empty strings where a property is missing.
@@ -23,15 +21,11 @@ struct X11GtkMenuProperties {
     QString windowObjectPath;       // _GTK_WINDOW_OBJECT_PATH
 };
 
-// Reads those properties off the window of a process, over a connection of its own to the X server, made on
-// first use by the thread that asks (a menu read's), never the main thread's. Any thread; one question at a
-// time.
+// Reads those properties off the window of a process, over a connection of its own to the X server (see
+// OwnXcbConnection), asked from a menu read's thread, never the main thread. Any thread.
 class X11GtkMenuWindows {
 public:
-    explicit X11GtkMenuWindows(QByteArray displayName = {});
-    ~X11GtkMenuWindows();
-    X11GtkMenuWindows(const X11GtkMenuWindows&) = delete;
-    X11GtkMenuWindows& operator=(const X11GtkMenuWindows&) = delete;
+    explicit X11GtkMenuWindows(QByteArray displayName = {}) : display_(std::move(displayName)) {}
 
     // The properties of the window of `pid` that X11Windows::clientOf picks (else, when that one is a dialog
     // without them, of the window it is transient for); none when the process shows no window on this
@@ -39,11 +33,7 @@ public:
     std::optional<X11GtkMenuProperties> propertiesOf(pid_t pid);
 
 private:
-    const QByteArray displayName_;
-    QMutex mutex_;
-    std::unique_ptr<XcbConnection> connection_;
-    bool opened_ = false;
-    quint32 atoms_[5] = {};
+    OwnXcbConnection display_;
 };
 
 }  // namespace cv

@@ -22,6 +22,11 @@ constexpr std::array<std::string_view, x11AtomCount> atomNames = {
     "_NET_WM_STATE_SKIP_PAGER",
     "_NET_WM_DESKTOP",
     "_NET_WM_NAME",
+    "_GTK_UNIQUE_BUS_NAME",
+    "_GTK_MENUBAR_OBJECT_PATH",
+    "_GTK_APP_MENU_OBJECT_PATH",
+    "_GTK_APPLICATION_OBJECT_PATH",
+    "_GTK_WINDOW_OBJECT_PATH",
 };
 
 }  // namespace

@@ -26,8 +26,14 @@ enum class X11Atom {
     NetWmStateSkipPager,
     NetWmDesktop,
     NetWmName,
+    // What a GTK window says of the menu model its application exports.
+    GtkUniqueBusName,
+    GtkMenubarObjectPath,
+    GtkAppMenuObjectPath,
+    GtkApplicationObjectPath,
+    GtkWindowObjectPath,
 };
-inline constexpr int x11AtomCount = 12;
+inline constexpr int x11AtomCount = 17;
 
 // Releases what libxcb allocated with malloc (replies, events, errors).
 struct XcbFree {
