@@ -101,7 +101,7 @@ void AboutView::applyLook() {
     const QPalette colors = palette();
     const QColor primary = roleColor(ColorRole::Primary, colors);
     const QColor secondary = roleColor(ColorRole::Secondary, colors);
-    const QColor accent = roleColor(ColorRole::Accent, colors);
+    const QColor linkColor = roleColor(ColorRole::Link, colors);
 
     icon_->setPixmap(appIcon(AppIcon::Application).pixmap(QSize(iconSize, iconSize), devicePixelRatioF()));
     QFont nameFont = roleFont(TextRole::Title, base);
@@ -111,13 +111,13 @@ void AboutView::applyLook() {
     setLabelLook(*description_, roleFont(TextRole::Subheadline, base), secondary);
     setLabelLook(*creditCaption_, roleFont(TextRole::Caption, base), secondary);
     if (makerLink_) {
-        makerLink_->setLook(roleFont(TextRole::Headline, base), accent);
+        makerLink_->setLook(roleFont(TextRole::Headline, base), linkColor);
     } else {
         setLabelLook(*maker_, roleFont(TextRole::Headline, base), primary);
     }
     for (LinkLabel* link : {productLink_, websiteLink_}) {
         if (link) {
-            link->setLook(roleFont(TextRole::Caption, base), accent);
+            link->setLook(roleFont(TextRole::Caption, base), linkColor);
         }
     }
     setLabelLook(*copyright_, roleFont(TextRole::Caption2, base), roleColor(ColorRole::Tertiary, colors));

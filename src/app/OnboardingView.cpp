@@ -140,8 +140,10 @@ void OnboardingView::applyLook() {
     const QPalette colors = palette();
     const QColor secondary = roleColor(ColorRole::Secondary, colors);
 
-    symbol_->setPixmap(symbolPixmap(Symbol::TextMagnifyingGlass, symbolSize,
-                                    roleColor(ColorRole::Accent, colors), devicePixelRatioF()));
+    const QColor symbolColor = withContrast(roleColor(ColorRole::Accent, colors),
+                                            colors.color(QPalette::Window), indicatorContrast + 0.5);
+    symbol_->setPixmap(
+        symbolPixmap(Symbol::TextMagnifyingGlass, symbolSize, symbolColor, devicePixelRatioF()));
     QFont titleFont = roleFont(TextRole::Title, base);
     titleFont.setBold(true);
     title_->setFont(titleFont);

@@ -52,9 +52,7 @@ void OnboardingWindow::changeEvent(QEvent* event) {
 }
 
 void OnboardingWindow::fitToContent() {
-    const int contentHeight =
-        view_->hasHeightForWidth() ? view_->heightForWidth(windowWidth) : view_->minimumSizeHint().height();
-    setFixedSize(windowWidth, qMax(minimumWindowHeight, contentHeight));
+    fixSizeToContent(*this, *view_, windowWidth, minimumWindowHeight);
 }
 
 void OnboardingWindow::showNoTrayNote(bool shown) {

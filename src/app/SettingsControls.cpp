@@ -1,7 +1,6 @@
 #include "app/SettingsControls.h"
 
-#include "ui/Labels.h"
-#include "ui/TextStyle.h"
+#include "ui/RoleLook.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -11,12 +10,6 @@
 #include <QVBoxLayout>
 
 namespace cv {
-
-namespace {
-
-const QColor warningOrange(0xF0, 0x8A, 0x24);
-
-}  // namespace
 
 KeyWatch::KeyWatch(Preferences& preferences, QLatin1StringView key, std::function<void()> handler)
     : connection_(preferences.onChange([key, handler = std::move(handler)](const QStringList& keys) {
@@ -51,8 +44,7 @@ void BoundCheckBox::showStored() {
 QLabel* makeCaption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
-    setLabelLook(*label, roleFont(TextRole::Caption, label->font()),
-                 roleColor(ColorRole::Secondary, label->palette()));
+    keepRoleLook(*label, {TextRole::Caption, ColorRole::Secondary});
     return label;
 }
 
@@ -70,9 +62,7 @@ SettingsWarning::SettingsWarning(const QString& iconName, const QString& title, 
     QFont titleFont = roleFont(TextRole::Callout, titleLabel->font());
     titleFont.setWeight(QFont::Medium);
     titleLabel->setFont(titleFont);
-    QPalette palette = titleLabel->palette();
-    palette.setColor(QPalette::WindowText, warningOrange);
-    titleLabel->setPalette(palette);
+    keepRoleLook(*titleLabel, {std::nullopt, ColorRole::Warning});
     const int iconSize = QFontMetrics(titleFont).height();
     icon->setPixmap(QIcon::fromTheme(iconName, style()->standardIcon(QStyle::SP_MessageBoxWarning))
                         .pixmap(iconSize, iconSize));

@@ -176,7 +176,7 @@ void SettingsUpdatesSection::applyLook() {
     const QFont caption = roleFont(TextRole::Caption, font());
     const QPalette colors = palette();
     upToDate_->setLook(caption, roleColor(ColorRole::Success, colors));
-    available_->setLook(caption, roleColor(ColorRole::Accent, colors));
+    available_->setLook(caption, roleColor(ColorRole::Link, colors));
     for (QLabel* failure : {checkFailure_, installFailure_}) {
         setLabelLook(*failure, caption, roleColor(ColorRole::Failure, colors));
     }

@@ -6,11 +6,13 @@
 #include "app/SettingsUpdatesSection.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
-#include "ui/TextStyle.h"
+#include "ui/RoleLook.h"
 #include "ui/Theme.h"
+#include "ui/WindowFrame.h"
 #include "util/Logging.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,11 +48,10 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     , hotkeySection_(new SettingsHotkeySection(services_.preferences, services_.notifications,
                                                services_.hotkeyService)) {
     setWindowTitle(QStringLiteral("Cindervault Settings"));
-    setFixedSize(contentWidth, contentHeight);
 
-    // The sections scroll when a large desktop font makes them taller than the fixed window.
-    auto* content = new QWidget;
-    auto* sections = new QVBoxLayout(content);
+    // As tall as the sections are at the window's width; they scroll only where the screen is shorter.
+    content_ = new QWidget;
+    auto* sections = new QVBoxLayout(content_);
     sections->addWidget(generalSection_);
     sections->addWidget(hotkeySection_);
     sections->addWidget(makeAppearanceSection());
@@ -62,10 +63,14 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
+    scroll->setWidget(content_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+    // Rows that come and go (the custom shortcut's, a warning) ask the sections for a new layout.
+    content_->installEventFilter(this);
+    fitToContent();
+    centreOnPrimaryScreen(*this);
 
     connect(generalSection_, &SettingsGeneralSection::quitRequested, this, &SettingsWindow::quitRequested);
     connect(hotkeySection_, &SettingsHotkeySection::openAccessibilitySettingsRequested, this,
@@ -73,6 +78,17 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
 }
 
 SettingsWindow::~SettingsWindow() = default;
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == content_ && event->type() == QEvent::LayoutRequest) {
+        fitToContent();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsWindow::fitToContent() {
+    fixSizeToContent(*this, *content_, contentWidth, 0, tallestWindowHeight());
+}
 
 QWidget* SettingsWindow::makeAppearanceSection() {
     auto* section = new QGroupBox(QStringLiteral("Appearance"));
@@ -128,10 +144,7 @@ QWidget* SettingsWindow::makePrivacySection() {
     privacyPolicyLink_ = new QPushButton(QStringLiteral("Read our privacy policy"), section);
     privacyPolicyLink_->setFlat(true);
     privacyPolicyLink_->setCursor(Qt::PointingHandCursor);
-    privacyPolicyLink_->setFont(roleFont(TextRole::Caption, privacyPolicyLink_->font()));
-    QPalette palette = privacyPolicyLink_->palette();
-    palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
-    privacyPolicyLink_->setPalette(palette);
+    keepRoleLook(*privacyPolicyLink_, {TextRole::Caption, ColorRole::Link, QPalette::ButtonText});
     connect(privacyPolicyLink_, &QPushButton::clicked, this, [this] {
         if (services_.privacyPolicyUrl.isEmpty() || !services_.openUrl) {
             qCWarning(lcApp) << "Settings: no privacy policy address was built in";
@@ -161,9 +174,7 @@ QWidget* SettingsWindow::makeDataSection() {
     auto* section = new QGroupBox(QStringLiteral("Data"));
     auto* layout = new QVBoxLayout(section);
     resetButton_ = new QPushButton(QStringLiteral("Reset Usage History"), section);
-    QPalette palette = resetButton_->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0xD7, 0x30, 0x2A));  // the destructive role's red
-    resetButton_->setPalette(palette);
+    keepRoleLook(*resetButton_, {std::nullopt, ColorRole::Failure, QPalette::ButtonText, QPalette::Button});
     connect(resetButton_, &QPushButton::clicked, this, &SettingsWindow::confirmReset);
     layout->addWidget(resetButton_, 0, Qt::AlignLeft);
     return section;

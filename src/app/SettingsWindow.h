@@ -42,15 +42,14 @@ struct SettingsServices {
     SelfUpdater* selfUpdater = nullptr;
 };
 
-// The settings window, titled "Cindervault Settings", 440 × 620: the sections General, Hotkey, Appearance,
-// Privacy, Updates and Data. Each bound control shows the stored value (or the key's default), follows the
-// store while the window is open, and on a change by the user writes the store first and posts its
-// notification second. A new window starts its own state afresh. Main thread.
+// The settings window, titled "Cindervault Settings", 440 wide and as tall as its content: the sections
+// General, Hotkey, Appearance, Privacy, Updates and Data. Each bound control shows the stored value (or the
+// key's default), follows the store while the window is open, and on a change by the user writes the store
+// first and posts its notification second. A new window starts its own state afresh. Main thread.
 class SettingsWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int contentWidth = 440;
-    static constexpr int contentHeight = 620;
 
     explicit SettingsWindow(SettingsServices services, QWidget* parent = nullptr);
     ~SettingsWindow() override;
@@ -76,7 +75,11 @@ Q_SIGNALS:
     void quitRequested();
     void openAccessibilitySettingsRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitToContent();
     QWidget* makeAppearanceSection();
     QWidget* makePrivacySection();
     QWidget* makeUpdatesSection();
@@ -86,6 +89,7 @@ private:
     void confirmReset();
 
     SettingsServices services_;
+    QWidget* content_ = nullptr;
     SettingsGeneralSection* generalSection_;
     SettingsHotkeySection* hotkeySection_;
     QButtonGroup* themePicker_ = nullptr;

@@ -3,7 +3,7 @@
 #include "app/LinuxTexts.h"
 #include "menu/ShortcutText.h"
 #include "platform/ModifierBits.h"
-#include "ui/TextStyle.h"
+#include "ui/RoleLook.h"
 #include "util/Logging.h"
 
 #include <QKeyEvent>
@@ -28,10 +28,6 @@ quint64 modifierFlags(Qt::KeyboardModifiers modifiers) {
     if (modifiers & Qt::MetaModifier)
         flags |= ModifierFlag::control;
     return flags;
-}
-
-QColor recordingColor(const QPalette& palette) {
-    return isDarkPalette(palette) ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xFF, 0x95, 0x00);
 }
 
 }  // namespace
@@ -152,18 +148,26 @@ void ShortcutRecorder::setHolding(bool holding) {
     }
 }
 
+void ShortcutRecorder::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        updateLabel();  // the colour follows a theme switch; setting the same palette again sends nothing
+    }
+}
+
 void ShortcutRecorder::updateLabel() {
-    QPalette colors = palette();
+    ColorRole color = ColorRole::Primary;
     if (recording_) {
         setText(platformText(QStringLiteral("Press shortcut…")));
-        colors.setColor(QPalette::ButtonText, recordingColor(colors));
+        color = ColorRole::Warning;
     } else if (!shortcut_) {
         setText(platformText(QStringLiteral("Click to record")));
-        colors.setColor(QPalette::ButtonText, roleColor(ColorRole::Secondary, colors));
+        color = ColorRole::Secondary;
     } else {
         setText(keyShortcutText(shortcut_->keyCode, shortcut_->modifiers, layout_));
-        colors.setColor(QPalette::ButtonText, roleColor(ColorRole::Primary, colors));
     }
+    QPalette colors = palette();
+    colors.setColor(QPalette::ButtonText, roleColorOn(color, colors, QPalette::Button));
     setPalette(colors);
 }
 

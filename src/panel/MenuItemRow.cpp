@@ -97,24 +97,31 @@ void MenuItemRow::paint(QPainter& painter, const Content& content, const QRectF&
     const Layout shape = layout(content, cell);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
+    // What the texts lie on, so that each keeps its contrast there.
+    QColor background = palette.color(QPalette::Window);
     if (content.isSelected) {
-        QColor selection = roleColor(ColorRole::Accent, palette);
-        selection.setAlphaF(float(selectionOpacity));
+        const QColor selection = roleColor(ColorRole::Accent, palette);
+        background = blended(background, selection, selectionOpacity);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(selection);
+        painter.setBrush(background);
         painter.drawRoundedRect(shape.background, rowRadius, rowRadius);
     }
-    paintTitle(painter, content, shape.title, roleColor(ColorRole::Primary, palette));
+    const QColor secondary = roleColor(ColorRole::Secondary, palette);
+    const auto readable = [](const QColor& color, const QColor& on) {
+        return withContrast(color, on, normalTextContrast + 0.5);
+    };
+    paintTitle(painter, content, shape.title, readable(roleColor(ColorRole::Primary, palette), background));
     painter.setFont(captionFont_);
-    painter.setPen(roleColor(ColorRole::Secondary, palette));
+    painter.setPen(readable(secondary, background));
     if (shape.parentPath) {
         painter.drawText(shape.parentPath->rect, Qt::AlignLeft | Qt::AlignVCenter, shape.parentPath->text);
     }
     if (shape.shortcut) {
+        const QColor badge = roleColor(ColorRole::Quaternary, palette);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(roleColor(ColorRole::Quaternary, palette));
+        painter.setBrush(badge);
         painter.drawRoundedRect(shape.badge, badgeRadius, badgeRadius);
-        painter.setPen(roleColor(ColorRole::Secondary, palette));
+        painter.setPen(readable(secondary, badge));
         painter.drawText(shape.shortcut->rect, Qt::AlignCenter, shape.shortcut->text);
     }
     painter.restore();

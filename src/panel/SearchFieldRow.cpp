@@ -4,6 +4,7 @@
 #include "ui/Symbol.h"
 #include "ui/TextStyle.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,17 +21,13 @@ constexpr int spacing = 8;
 }  // namespace
 
 SearchFieldRow::SearchFieldRow(SearchViewModel& search, QWidget* parent)
-    : QWidget(parent), search_(search), field_(new QLineEdit(this)), clearButton_(new QToolButton(this)) {
-    const QFont font = roleFont(TextRole::Title2, this->font());
-    const int symbolSize = QFontMetrics(font).height();
-    const QColor symbolColor = roleColor(ColorRole::Secondary, palette());
-
-    auto* glass = new QLabel(this);
-    glass->setPixmap(symbolPixmap(Symbol::MagnifyingGlass, symbolSize, symbolColor, devicePixelRatioF()));
-
+    : QWidget(parent)
+    , search_(search)
+    , glass_(new QLabel(this))
+    , field_(new QLineEdit(this))
+    , clearButton_(new QToolButton(this)) {
     field_->setObjectName(QStringLiteral("searchField"));
     field_->setFrame(false);
-    field_->setFont(font);
     field_->setPlaceholderText(QStringLiteral("Search menu items…"));
     QPalette plain = field_->palette();
     plain.setColor(QPalette::Base, Qt::transparent);
@@ -40,15 +37,13 @@ SearchFieldRow::SearchFieldRow(SearchViewModel& search, QWidget* parent)
     clearButton_->setAutoRaise(true);
     clearButton_->setFocusPolicy(Qt::NoFocus);
     clearButton_->setCursor(Qt::ArrowCursor);
-    clearButton_->setIcon(
-        symbolPixmap(Symbol::XmarkCircleFill, symbolSize, symbolColor, devicePixelRatioF()));
-    clearButton_->setIconSize(QSize(symbolSize, symbolSize));
+    clearButton_->setAccessibleName(QStringLiteral("Clear"));
     clearButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(rowPadding);
     row->setSpacing(spacing);
-    row->addWidget(glass, 0, Qt::AlignVCenter);
+    row->addWidget(glass_, 0, Qt::AlignVCenter);
     row->addWidget(field_, 1, Qt::AlignVCenter);
     row->addWidget(clearButton_, 0, Qt::AlignVCenter);
 
@@ -59,6 +54,25 @@ SearchFieldRow::SearchFieldRow(SearchViewModel& search, QWidget* parent)
     connect(clearButton_, &QToolButton::clicked, &search_, [this] { search_.setSearchText(QString()); });
     connect(&search_, &SearchViewModel::searchTextChanged, this, &SearchFieldRow::showSearchText);
     showSearchText();
+    applyLook();
+}
+
+void SearchFieldRow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        applyLook();
+    }
+}
+
+void SearchFieldRow::applyLook() {
+    const QFont font = roleFont(TextRole::Title2, this->font());
+    const int symbolSize = QFontMetrics(font).height();
+    const QColor symbolColor = roleColor(ColorRole::Secondary, palette());
+    glass_->setPixmap(symbolPixmap(Symbol::MagnifyingGlass, symbolSize, symbolColor, devicePixelRatioF()));
+    field_->setFont(font);
+    clearButton_->setIcon(
+        symbolPixmap(Symbol::XmarkCircleFill, symbolSize, symbolColor, devicePixelRatioF()));
+    clearButton_->setIconSize(QSize(symbolSize, symbolSize));
 }
 
 void SearchFieldRow::showSearchText() {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QLineEdit;
 class QToolButton;
 
@@ -18,10 +19,16 @@ public:
 
     QLineEdit* field() const { return field_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showSearchText();
+    // The field's font and the symbols, in the current theme.
+    void applyLook();
 
     SearchViewModel& search_;
+    QLabel* glass_;
     QLineEdit* field_;
     QToolButton* clearButton_;
 };

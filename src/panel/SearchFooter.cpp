@@ -1,6 +1,6 @@
 #include "panel/SearchFooter.h"
 
-#include "ui/TextStyle.h"
+#include "ui/RoleLook.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -17,10 +17,7 @@ constexpr int spacingBeforeHints = 8;
 
 QLabel* captionLabel(QWidget* parent, ColorRole color) {
     auto* label = new QLabel(parent);
-    label->setFont(roleFont(TextRole::Caption, parent->font()));
-    QPalette colored = label->palette();
-    colored.setColor(QPalette::WindowText, roleColor(color, parent->palette()));
-    label->setPalette(colored);
+    keepRoleLook(*label, {TextRole::Caption, color});
     return label;
 }
 

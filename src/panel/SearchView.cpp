@@ -8,7 +8,7 @@
 #include "panel/SelectionScroller.h"
 #include "platform/Clock.h"
 #include "search/SearchViewModel.h"
-#include "ui/TextStyle.h"
+#include "ui/RoleLook.h"
 #include "util/Logging.h"
 
 #include <QEvent>
@@ -36,9 +36,7 @@ QWidget* divider(QWidget* parent) {
     auto* line = new QWidget(parent);
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette colored = line->palette();
-    colored.setColor(QPalette::Window, roleColor(ColorRole::Separator, parent->palette()));
-    line->setPalette(colored);
+    keepRoleLook(*line, {std::nullopt, ColorRole::Separator, QPalette::Window});
     return line;
 }
 
@@ -67,9 +65,7 @@ QWidget* centredPage(QWidget* parent, std::initializer_list<QWidget*> parts) {
 QLabel* secondaryText(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    QPalette colored = label->palette();
-    colored.setColor(QPalette::WindowText, roleColor(ColorRole::Secondary, parent->palette()));
-    label->setPalette(colored);
+    keepRoleLook(*label, {std::nullopt, ColorRole::Secondary});
     return label;
 }
 

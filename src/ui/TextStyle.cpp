@@ -1,5 +1,7 @@
 #include "ui/TextStyle.h"
 
+#include <cmath>
+
 namespace cv {
 
 namespace {
@@ -39,7 +41,40 @@ QColor mixed(const QColor& from, const QColor& to, qreal amount) {
                             channel(from.blueF(), to.blueF()));
 }
 
+// A colour's relative luminance, 0 (black) to 1 (white), as WCAG defines it.
+qreal relativeLuminance(const QColor& color) {
+    const auto linear = [](qreal channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
 }  // namespace
+
+QColor blended(const QColor& under, const QColor& over, qreal opacity) {
+    return mixed(under, over, opacity);
+}
+
+qreal contrastRatio(const QColor& a, const QColor& b) {
+    const qreal la = relativeLuminance(a);
+    const qreal lb = relativeLuminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor withContrast(const QColor& color, const QColor& against, qreal minimum) {
+    const QColor pole = contrastRatio(Qt::black, against) > contrastRatio(Qt::white, against)
+                            ? QColor(Qt::black)
+                            : QColor(Qt::white);
+    // In small steps: a colour on the far side of `against` first loses contrast on its way to the pole.
+    constexpr int steps = 64;
+    for (int step = 0; step < steps; ++step) {
+        const QColor moved = mixed(color, pole, qreal(step) / steps);
+        if (contrastRatio(moved, against) >= minimum) {
+            return moved;
+        }
+    }
+    return pole;
+}
 
 QFont roleFont(TextRole role, const QFont& base) {
     const FontStyle style = fontStyle(role);
@@ -57,9 +92,13 @@ bool isDarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Window).lightnessF() < palette.color(QPalette::WindowText).lightnessF();
 }
 
-QColor roleColor(ColorRole role, const QPalette& palette) {
+namespace {
+
+// The colour a role starts from, before it is made readable.
+QColor roleHue(ColorRole role, const QPalette& palette) {
     const QColor text = palette.color(QPalette::WindowText);
     const QColor window = palette.color(QPalette::Window);
+    const bool dark = isDarkPalette(palette);
     switch (role) {
         case ColorRole::Primary:
             return text;
@@ -73,14 +112,30 @@ QColor roleColor(ColorRole role, const QPalette& palette) {
             return mixed(text, window, 0.8);
         case ColorRole::Accent:
             return palette.color(QPalette::Highlight);
+        case ColorRole::Link:
+            return palette.color(QPalette::Link);
+        // The system colours of either theme, darkened or brightened below as the window needs.
         case ColorRole::Success:
-            // The system green of either theme: dark enough on white, bright enough on near-black.
-            return isDarkPalette(palette) ? QColor(0x32, 0xd7, 0x4b) : QColor(0x1f, 0x8a, 0x3a);
+            return dark ? QColor(0x32, 0xd7, 0x4b) : QColor(0x1f, 0x8a, 0x3a);
+        case ColorRole::Warning:
+            return dark ? QColor(0xff, 0x9f, 0x0a) : QColor(0xc9, 0x5c, 0x00);
         case ColorRole::Failure:
-            // The system red, the same way.
-            return isDarkPalette(palette) ? QColor(0xff, 0x45, 0x3a) : QColor(0xd7, 0x30, 0x2a);
+            return dark ? QColor(0xff, 0x45, 0x3a) : QColor(0xd7, 0x30, 0x2a);
     }
     return text;
+}
+
+bool isFill(ColorRole role) {
+    return role == ColorRole::Quaternary || role == ColorRole::Separator || role == ColorRole::Accent;
+}
+
+}  // namespace
+
+QColor roleColor(ColorRole role, const QPalette& palette) {
+    // Above the least ratio: the antialiased strokes of small text come out lighter than their colour.
+    constexpr qreal aimedContrast = normalTextContrast + 0.5;
+    const QColor hue = roleHue(role, palette);
+    return isFill(role) ? hue : withContrast(hue, palette.color(QPalette::Window), aimedContrast);
 }
 
 }  // namespace cv

@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "ui/ContrastStyle.h"
+
 #include "settings/PreferenceKeys.h"
 #include "util/Logging.h"
 
@@ -56,15 +58,24 @@ Look& appliedLook() {
     return look;
 }
 
-void setStyleAndPalette(const QString& styleName, const QPalette& palette) {
-    if (QApplication::style()->name().compare(styleName, Qt::CaseInsensitive) != 0) {
-        if (QStyle* style = QStyleFactory::create(styleName)) {
-            QApplication::setStyle(style);
-        } else {
-            qCWarning(lcApp) << "Theme: no style" << styleName << "; the current style is kept";
-        }
+void setStyleAndPalette(QStyle* style, const QPalette& palette) {
+    if (style) {
+        QApplication::setStyle(style);
     }
     QApplication::setPalette(palette);
+}
+
+QStyle* desktopStyle(const QString& name) {
+    QStyle* style = QStyleFactory::create(name);
+    if (!style) {
+        qCWarning(lcApp) << "Theme: no style" << name << "; the current style is kept";
+    }
+    return style;
+}
+
+// Ours, once: light and dark share it, and switching between them keeps it.
+QStyle* ourStyle() {
+    return qobject_cast<ContrastStyle*>(QApplication::style()) ? nullptr : new ContrastStyle;
 }
 
 }  // namespace
@@ -89,13 +100,13 @@ void Theme::apply(ThemeChoice choice) {
     appliedLook() = look;
     switch (look) {
         case Look::desktop:
-            setStyleAndPalette(desktop.styleName, desktop.palette);
+            setStyleAndPalette(desktopStyle(desktop.styleName), desktop.palette);
             break;
         case Look::light:
-            setStyleAndPalette(QStringLiteral("Fusion"), lightPalette());
+            setStyleAndPalette(ourStyle(), lightPalette());
             break;
         case Look::dark:
-            setStyleAndPalette(QStringLiteral("Fusion"), darkPalette());
+            setStyleAndPalette(ourStyle(), darkPalette());
             break;
     }
 }
@@ -113,9 +124,10 @@ QPalette Theme::lightPalette() {
     QPalette palette(QColor(0xEF, 0xEF, 0xEF));  // buttons, windows and the colours Qt derives from them
     palette.setColor(QPalette::Base, Qt::white);
     palette.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF7, 0xF7));
-    palette.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x7A, 0xB8));  // white text on it stays readable
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, QColor(0x00, 0x64, 0xC8));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x6B, 0x6B, 0x6B));  // readable on Base
     return palette;
 }
 
@@ -126,12 +138,12 @@ QPalette Theme::darkPalette() {
                      Qt::white, QColor(0x1E, 0x1E, 0x1E), window);
     palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
     palette.setColor(QPalette::AlternateBase, QColor(0x26, 0x26, 0x26));
-    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x82, 0xDA));
+    palette.setColor(QPalette::Highlight, QColor(0x2A, 0x72, 0xC0));
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, QColor(0x5A, 0xAA, 0xFF));
     palette.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
     palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x8C, 0x8C, 0x8C));
+    palette.setColor(QPalette::PlaceholderText, QColor(0x99, 0x99, 0x99));  // readable on Base and Window
     const QColor disabled(0x7F, 0x7F, 0x7F);
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
         palette.setColor(QPalette::Disabled, role, disabled);

@@ -25,10 +25,17 @@ void presentCentred(QWidget& window) {
     presentInFront(window);
 }
 
-void fixSizeToContent(QWidget& window, const QWidget& content, int width, int minimumHeight) {
+void fixSizeToContent(QWidget& window, const QWidget& content, int width, int minimumHeight,
+                      int maximumHeight) {
     const int contentHeight =
         content.hasHeightForWidth() ? content.heightForWidth(width) : content.minimumSizeHint().height();
-    window.setFixedSize(width, qMax(minimumHeight, contentHeight));
+    window.setFixedSize(width, qMin(maximumHeight, qMax(minimumHeight, contentHeight)));
+}
+
+int tallestWindowHeight() {
+    constexpr int titleBarAllowance = 48;  // the frame's title bar is outside the window's own height
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().height() - titleBarAllowance : 1 << 24;
 }
 
 }  // namespace cv

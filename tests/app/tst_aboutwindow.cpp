@@ -198,9 +198,9 @@ private Q_SLOTS:
             row("description", QStringLiteral("Find any menu item instantly."), TextRole::Subheadline,
                 ColorRole::Secondary);
             row("credit", QStringLiteral("Brought to you by"), TextRole::Caption, ColorRole::Secondary);
-            row("maker", QStringLiteral("Orrowen"), TextRole::Headline, ColorRole::Accent);
-            row("product page", QStringLiteral("Product page"), TextRole::Caption, ColorRole::Accent);
-            row("website", QStringLiteral("Website"), TextRole::Caption, ColorRole::Accent);
+            row("maker", QStringLiteral("Orrowen"), TextRole::Headline, ColorRole::Link);
+            row("product page", QStringLiteral("Product page"), TextRole::Caption, ColorRole::Link);
+            row("website", QStringLiteral("Website"), TextRole::Caption, ColorRole::Link);
             row("copyright", copyright, TextRole::Caption2, ColorRole::Tertiary);
         }
     }

@@ -26,7 +26,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryFile>
 #include <QTest>
@@ -154,8 +157,12 @@ private Q_SLOTS:
         Harness h;
         SettingsWindow& window = h.open();
         QCOMPARE(window.windowTitle(), QStringLiteral("Cindervault Settings"));
-        QCOMPARE(window.size(), QSize(440, 620));
+        // As tall as the sections, which do not scroll.
+        QCOMPARE(window.width(), 440);
         QCOMPARE(window.minimumSize(), window.maximumSize());
+        const auto* scroll = window.findChild<QScrollArea*>();
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());  // once the layout has settled
+        QCOMPARE(scroll->widget()->height(), window.height());
         QStringList titles;
         for (const QGroupBox* box : window.findChildren<QGroupBox*>()) {
             titles.append(box->title());
@@ -476,7 +483,8 @@ private Q_SLOTS:
         QCOMPARE(h.store.value(Keys::appearance), QVariant(QStringLiteral("dark")));
         QTRY_VERIFY(isDarkPalette(other.palette()));
         QTRY_VERIFY(isDarkPalette(h.window->palette()));
-        QCOMPARE(other.style()->name(), QStringLiteral("fusion"));
+        const auto* ours = qobject_cast<QProxyStyle*>(other.style());
+        QVERIFY(ours && ours->baseStyle()->name() == QStringLiteral("fusion"));
         pick(QStringLiteral("Light"));
         QTRY_VERIFY(!isDarkPalette(other.palette()));
         QTRY_COMPARE(other.palette().color(QPalette::Window), Theme::lightPalette().color(QPalette::Window));
