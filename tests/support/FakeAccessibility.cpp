@@ -203,6 +203,9 @@ int FakeAccessibility::readCount(AXAttribute attribute) const {
 }
 
 ElementRef FakeAccessibility::applicationElement(pid_t pid) {
+    if (beforeApplicationLookup) {
+        beforeApplicationLookup();
+    }
     const auto it = applications_.constFind(pid);
     return it == applications_.cend() ? nullptr : ref(node(it.value()));
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +70,8 @@ public:
 
     bool trusted = true;
     int trustRequests = 0;
+    // Run on the reading thread as a read begins, e.g. to hold the read back.
+    std::function<void()> beforeApplicationLookup;
 
     // What happened: pressed element ids in order, and how many reads of each attribute were made.
     QList<int> presses() const;

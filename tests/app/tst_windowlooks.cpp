@@ -1,0 +1,604 @@
+#include "app/AboutWindow.h"
+#include "app/OnboardingWindow.h"
+#include "app/SettingsHotkeySection.h"
+#include "app/SettingsWindow.h"
+#include "app/ShortcutRecorder.h"
+#include "panel/MenuItemRowDelegate.h"
+#include "settings/PreferenceKeys.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeKeyboardLayout.h"
+#include "support/FakeLoginItem.h"
+#include "support/FakeSystemInfo.h"
+#include "support/ManualClock.h"
+#include "support/MemoryPreferenceStore.h"
+#include "support/PanelFixture.h"
+#include "support/ScriptedKeyEventSource.h"
+#include "support/UpdateStack.h"
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSemaphore>
+#include <QStyleOption>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+using namespace cv;
+using namespace cv::testing;
+
+namespace {
+
+// ---- What the eye sees: contrast as WCAG 2 measures it, on the window's pixels ----
+
+qreal luminance(QRgb pixel) {
+    const auto linear = [](int channel) {
+        const qreal c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(pixel)) + 0.7152 * linear(qGreen(pixel)) + 0.0722 * linear(qBlue(pixel));
+}
+
+qreal contrast(QRgb a, QRgb b) {
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The colour most of `area` has: what the text or indicator there lies on.
+QRgb backgroundOf(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ++counts[image.pixel(x, y) | 0xff000000];
+        }
+    }
+    QRgb most = 0;
+    int mostCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    }
+    return most;
+}
+
+// The contrast of the strongest mark in `area` (a glyph's stem, an outline) with what it lies on. Antialiased
+// edges are weaker, so this is what the text's own colour reaches.
+qreal strongestContrast(const QImage& image, const QRect& area) {
+    const QRect inside = area.intersected(image.rect());
+    if (inside.isEmpty()) {
+        return 0;
+    }
+    const QRgb background = backgroundOf(image, inside);
+    qreal strongest = 1;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            strongest = qMax(strongest, contrast(image.pixel(x, y), background));
+        }
+    }
+    return strongest;
+}
+
+// Large text (18 pt, or 14 pt bold) needs less.
+qreal neededForText(const QFont& font) {
+    const qreal points = QFontInfo(font).pointSizeF();
+    const bool large = points >= 18 || (points >= 14 && font.weight() >= QFont::Bold);
+    return large ? 3.0 : 4.5;
+}
+constexpr qreal neededForIndicator = 3.0;
+
+// ---- A window's faults ----
+
+// Texts cut on purpose where they do not fit, with the whole shown another way.
+const QStringList elidedOnPurpose = {QStringLiteral("footerSource")};
+
+QString describe(const QWidget* widget) {
+    QString text;
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        text = label->text();
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        text = button->text();
+    } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+        text = box->title();
+    }
+    text = text.left(40).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), text);
+}
+
+class LookInspection {
+public:
+    LookInspection(QWidget& window, const QImage& image) : window_(window), image_(image) {}
+
+    QStringList faults() {
+        for (QWidget* widget : window_.findChildren<QWidget*>()) {
+            if (widget->isVisibleTo(&window_) && !isInsideHiddenPage(widget)) {
+                inspect(*widget);
+            }
+        }
+        return faults_;
+    }
+
+private:
+    // A stacked page that is not the current one is "visible to" the window all the same.
+    bool isInsideHiddenPage(const QWidget* widget) const {
+        for (const QWidget* w = widget; w && w != &window_; w = w->parentWidget()) {
+            if (!w->isVisible()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void inspect(QWidget& widget) {
+        if (auto* label = qobject_cast<QLabel*>(&widget)) {
+            inspectLabel(*label);
+        } else if (auto* check = qobject_cast<QCheckBox*>(&widget)) {
+            inspectIndicatedButton(*check, QStyle::SE_CheckBoxIndicator, QStyle::SE_CheckBoxContents);
+        } else if (auto* radio = qobject_cast<QRadioButton*>(&widget)) {
+            inspectIndicatedButton(*radio, QStyle::SE_RadioButtonIndicator, QStyle::SE_RadioButtonContents);
+        } else if (auto* button = qobject_cast<QPushButton*>(&widget)) {
+            inspectPushButton(*button);
+        } else if (auto* field = qobject_cast<QLineEdit*>(&widget)) {
+            const bool placeholder = field->text().isEmpty();
+            checkContrast(widget, field->rect().marginsRemoved(QMargins(2, 2, 2, 2)),
+                          neededForText(field->font()), placeholder ? "placeholder" : "text");
+        } else if (auto* box = qobject_cast<QGroupBox*>(&widget)) {
+            inspectGroupTitle(*box);
+        } else if (auto* scroll = qobject_cast<QScrollArea*>(&widget)) {
+            if (scroll->verticalScrollBar()->isVisible()) {
+                faults_ << QStringLiteral("the window scrolls: its content is taller than the window");
+            }
+        } else if (auto* list = qobject_cast<QListView*>(&widget)) {
+            inspectResultRows(*list);
+        }
+    }
+
+    void inspectLabel(QLabel& label) {
+        if (!label.pixmap().isNull()) {
+            checkContrast(label, label.rect(), neededForIndicator, "symbol");
+            return;
+        }
+        if (label.text().isEmpty()) {
+            return;
+        }
+        checkContained(label);
+        if (!elidedOnPurpose.contains(label.objectName())) {
+            const QSize room = label.size();
+            const bool fits = label.wordWrap() ? label.heightForWidth(room.width()) <= room.height()
+                                               : label.sizeHint().width() <= room.width() &&
+                                                     label.sizeHint().height() <= room.height();
+            if (!fits) {
+                faults_ << QStringLiteral("%1 is cut: %2×%3 given, %4×%5 needed")
+                               .arg(describe(&label))
+                               .arg(room.width())
+                               .arg(room.height())
+                               .arg(label.sizeHint().width())
+                               .arg(label.wordWrap() ? label.heightForWidth(room.width())
+                                                     : label.sizeHint().height());
+            }
+        }
+        checkContrast(label, label.contentsRect(), neededForText(label.font()), "text");
+    }
+
+    void inspectIndicatedButton(QAbstractButton& button, QStyle::SubElement indicator,
+                                QStyle::SubElement contents) {
+        checkFits(button);
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        checkContrast(button, button.style()->subElementRect(indicator, &option, &button), neededForIndicator,
+                      "indicator", button.rect());
+        checkContrast(button, button.style()->subElementRect(contents, &option, &button),
+                      neededForText(button.font()), "text");
+    }
+
+    void inspectPushButton(QPushButton& button) {
+        if (button.text().isEmpty()) {
+            return;
+        }
+        checkFits(button);
+        // Inside the frame, which has a contrast of its own.
+        const QMargins frame = button.isFlat() ? QMargins() : QMargins(4, 4, 4, 4);
+        checkContrast(button, button.rect().marginsRemoved(frame), neededForText(button.font()), "text");
+    }
+
+    void inspectGroupTitle(QGroupBox& box) {
+        if (box.title().isEmpty()) {
+            return;
+        }
+        QStyleOptionGroupBox option;
+        option.initFrom(&box);
+        option.text = box.title();
+        option.subControls = QStyle::SC_GroupBoxLabel;
+        const QRect title =
+            box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, &box);
+        QFont bold = box.font();
+        bold.setBold(true);
+        if (QFontMetrics(bold).horizontalAdvance(box.title()) > box.width()) {
+            faults_ << QStringLiteral("%1 is cut").arg(describe(&box));
+        }
+        checkContrast(box, title, neededForText(box.font()), "title");
+    }
+
+    // The rows of the results: each text on what it lies on (the selection, a shortcut's badge).
+    void inspectResultRows(QListView& list) {
+        const MenuItemRow row;
+        QAbstractItemModel* model = list.model();
+        for (int r = 0; model && r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, 0);
+            const QRect cell = list.visualRect(index);
+            if (!list.viewport()->rect().intersects(cell)) {
+                continue;
+            }
+            const MenuItemRow::Content content = MenuItemRowDelegate::contentOf(index);
+            const MenuItemRow::Layout shape = row.layout(content, cell);
+            const auto inRow = [&](const QRectF& rect, const char* what) {
+                checkContrast(
+                    *list.viewport(), rect.toAlignedRect(), 4.5,
+                    qPrintable(QStringLiteral("row %1's %2").arg(content.title, QLatin1String(what))));
+            };
+            inRow(shape.title.rect, "title");
+            if (shape.parentPath) {
+                inRow(shape.parentPath->rect, "path");
+            }
+            if (shape.shortcut) {
+                inRow(shape.shortcut->rect, "shortcut");
+            }
+        }
+    }
+
+    void checkFits(QAbstractButton& button) {
+        checkContained(button);
+        const QSize need = button.minimumSizeHint();
+        if (need.width() > button.width() || need.height() > button.height()) {
+            faults_ << QStringLiteral("%1 is cut: %2×%3 given, %4×%5 needed")
+                           .arg(describe(&button))
+                           .arg(button.width())
+                           .arg(button.height())
+                           .arg(need.width())
+                           .arg(need.height());
+        }
+    }
+
+    // Inside every parent up to the window, or a part of it is not drawn.
+    void checkContained(QWidget& widget) {
+        for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+            const QRect inParent(widget.mapTo(parent, QPoint(0, 0)), widget.size());
+            if (!parent->rect().contains(inParent)) {
+                faults_ << QStringLiteral("%1 is clipped by its %2")
+                               .arg(describe(&widget),
+                                    QString::fromLatin1(parent->metaObject()->className()));
+                return;
+            }
+            if (parent == &window_) {
+                return;
+            }
+        }
+    }
+
+    // `area` in the widget's coordinates; `backgroundArea`, where it differs, what the background is taken
+    // from.
+    void checkContrast(QWidget& widget, const QRect& area, qreal needed, const char* what,
+                       const QRect& backgroundArea = {}) {
+        const qreal scale = image_.devicePixelRatio();
+        const auto onImage = [&](const QRect& rect) {
+            const QRect inWindow(widget.mapTo(&window_, rect.topLeft()), rect.size());
+            return QRect(QPoint(qRound(inWindow.left() * scale), qRound(inWindow.top() * scale)),
+                         QSize(qRound(inWindow.width() * scale), qRound(inWindow.height() * scale)));
+        };
+        qreal reached = 0;
+        if (backgroundArea.isEmpty()) {
+            reached = strongestContrast(image_, onImage(area));
+        } else {
+            // An indicator's outline against the window around it.
+            const QRect marks = onImage(area).intersected(image_.rect());
+            const QRgb around = backgroundOf(image_, onImage(backgroundArea).intersected(image_.rect()));
+            for (int y = marks.top(); y <= marks.bottom(); ++y) {
+                for (int x = marks.left(); x <= marks.right(); ++x) {
+                    reached = qMax(reached, contrast(image_.pixel(x, y), around));
+                }
+            }
+        }
+        if (reached + 0.005 < needed) {
+            faults_ << QStringLiteral("%1's %2 has a contrast of %3:1, %4:1 needed")
+                           .arg(describe(&widget), QLatin1String(what))
+                           .arg(reached, 0, 'f', 2)
+                           .arg(needed, 0, 'f', 1);
+        }
+    }
+
+    QWidget& window_;
+    const QImage& image_;
+    QStringList faults_;
+};
+
+// The window as the screen shows it, opaque: a translucent card is seen on its own window colour.
+QImage shot(QWidget& window) {
+    const QPixmap grabbed = window.grab();
+    QImage image(grabbed.size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(grabbed.devicePixelRatio());
+    image.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0, grabbed);
+    painter.end();
+    return image;
+}
+
+// ---- The windows, each in a state ----
+
+class Scene {
+public:
+    virtual ~Scene() = default;
+    // The window to look at, shown and laid out.
+    virtual QWidget& window() = 0;
+};
+
+struct SettingsScene : Scene {
+    MemoryPreferenceStore store;
+    Preferences preferences{store};
+    NotificationCenter notifications;
+    ScriptedKeyEventSource keys;
+    FakeAccessibility accessibility;
+    ManualClock clock;
+    HotkeyService hotkey{preferences, keys, accessibility, clock};
+    UsageTracker usage{preferences};
+    FakeLoginItem loginItem;
+    FakeKeyboardLayout layout;
+    UpdateStack updates;
+    std::unique_ptr<SettingsWindow> settings;
+    ShortcutRecorder* recorder = nullptr;
+
+    SettingsScene(const QString& mode, bool hotkeyActive) {
+        store.setValue(PreferenceKeys::hotkeyMode, mode);
+        accessibility.trusted = hotkeyActive;
+        hotkey.startMonitoring();
+        settings = std::make_unique<SettingsWindow>(
+            SettingsServices{preferences, notifications, hotkey, usage, loginItem, [](const QUrl&) {},
+                             QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
+                             [] { return true; }, updates.check.get(), updates.updater.get()});
+        recorder = new ShortcutRecorder(layout, {});
+        settings->hotkeySection().setShortcutRecorder(recorder);
+        settings->show();
+    }
+    QWidget& window() override { return *settings; }
+};
+
+struct ResetConfirmationScene : SettingsScene {
+    ResetConfirmationScene() : SettingsScene(QStringLiteral("doubleTapCommand"), true) {
+        settings->resetButton()->click();
+    }
+    QWidget& window() override { return *settings->resetConfirmation(); }
+};
+
+struct OnboardingScene : Scene {
+    FakeAccessibility accessibility;
+    ManualClock clock;
+    std::unique_ptr<OnboardingWindow> onboarding;
+
+    OnboardingScene(bool granted, bool noTray) {
+        accessibility.trusted = granted;
+        onboarding = std::make_unique<OnboardingWindow>(accessibility, clock);
+        onboarding->showNoTrayNote(noTray);
+        onboarding->present();
+        clock.advance(OnboardingWindow::permissionCheckInterval);
+    }
+    QWidget& window() override { return *onboarding; }
+};
+
+struct AboutScene : Scene {
+    FakeSystemInfo system;
+    std::unique_ptr<AboutWindow> about;
+
+    AboutScene() {
+        system.appVersionValue = QStringLiteral("1.4.2");
+        system.buildNumberValue = QStringLiteral("57");
+        about = std::make_unique<AboutWindow>(
+            aboutContent(system, {QStringLiteral("Cindervault"), QStringLiteral("orrowen.example"),
+                                  QStringLiteral("2025 Orrowen"), QStringLiteral("All rights reserved.")}),
+            [](const QUrl&) {});
+        about->present();
+    }
+    QWidget& window() override { return *about; }
+};
+
+constexpr pid_t otherPid = 200;
+
+struct PanelScene : Scene {
+    PanelFixture fixture;
+    std::unique_ptr<SearchPanelController> controller;
+
+    // `outline` the application's menus (none: it has no menu bar and fails with `failure`; not added at
+    // all: `registered` false).
+    PanelScene(const QString& typed, const std::optional<QString>& outline,
+               AXError failure = AXError::Failure, bool registered = true) {
+        if (outline) {
+            fixture.accessibility.addApplication(otherPid, *outline);
+        } else if (registered) {
+            fixture.accessibility.addApplicationWithoutMenuBar(otherPid, failure);
+        }
+        controller =
+            fixture.showLoaded(RunningApplication{otherPid, QStringLiteral("Monitor"), std::nullopt});
+        controller->searchViewModel()->setSearchText(typed);
+    }
+    QWidget& window() override { return *controller->panel(); }
+};
+
+// The read is held back until the scene ends.
+struct LoadingPanelScene : Scene {
+    PanelFixture fixture;
+    QSemaphore readMayGoOn;
+    std::unique_ptr<SearchPanelController> controller;
+
+    LoadingPanelScene() {
+        fixture.accessibility.beforeApplicationLookup = [this] { readMayGoOn.acquire(); };
+        controller = fixture.makeController();
+        controller->show();
+    }
+    ~LoadingPanelScene() override {
+        readMayGoOn.release(1000);  // however many reads wait
+        if (!QTest::qWaitFor([this] { return !controller->searchViewModel()->isLoading(); })) {
+            qFatal("the held read did not end");  // its thread would outlive the fixture it reads
+        }
+    }
+    QWidget& window() override { return *controller->panel(); }
+};
+
+const QString someMenus = QStringLiteral(R"(
+File
+  New Window   | char=n
+  Save         | char=s
+  Save As…     | char=s mods=1
+  Close        | disabled
+Edit
+  Select All   | char=a
+  Search and Replace…
+)");
+
+const QString deepMenus = QStringLiteral(R"(
+Document Tools
+  Formatting and Typography Settings
+    Paragraph Spacing and Indentation Presets
+      Spacing Before and After Headings
+        Restore Spacing Defaults
+)");
+
+using SceneMaker = std::function<std::unique_ptr<Scene>()>;
+
+const QList<std::pair<const char*, SceneMaker>>& scenes() {
+    static const QList<std::pair<const char*, SceneMaker>> all = {
+        {"panel-results", [] { return std::make_unique<PanelScene>(QStringLiteral("s"), someMenus); }},
+        {"panel-long-paths",
+         [] { return std::make_unique<PanelScene>(QStringLiteral("restore"), deepMenus); }},
+        {"panel-loading", [] { return std::make_unique<LoadingPanelScene>(); }},
+        {"panel-no-matches", [] { return std::make_unique<PanelScene>(QStringLiteral("qqqq"), someMenus); }},
+        {"panel-not-answering",
+         [] { return std::make_unique<PanelScene>(QString(), std::nullopt, AXError::CannotComplete); }},
+        {"panel-no-menu-bar",
+         [] { return std::make_unique<PanelScene>(QString(), std::nullopt, AXError::NoValue); }},
+        {"panel-not-on-bus",
+         [] { return std::make_unique<PanelScene>(QString(), std::nullopt, AXError::Failure, false); }},
+        {"settings",
+         [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true); }},
+        {"settings-custom-shortcut",
+         [] { return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true); }},
+        {"settings-hotkey-inactive",
+         [] { return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), false); }},
+        {"settings-recording",
+         [] {
+             auto scene = std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true);
+             scene->recorder->click();
+             return scene;
+         }},
+        {"reset-confirmation", [] { return std::make_unique<ResetConfirmationScene>(); }},
+        {"first-run", [] { return std::make_unique<OnboardingScene>(false, false); }},
+        {"first-run-ready", [] { return std::make_unique<OnboardingScene>(true, false); }},
+        {"first-run-no-tray", [] { return std::make_unique<OnboardingScene>(false, true); }},
+        {"about", [] { return std::make_unique<AboutScene>(); }},
+    };
+    return all;
+}
+
+// The theme a window is opened in, and the one it is switched to while open (or none).
+struct ThemeCase {
+    const char* name;
+    ThemeChoice opened;
+    std::optional<ThemeChoice> switchedTo;
+};
+
+const ThemeCase themeCases[] = {
+    {"light", ThemeChoice::light, std::nullopt},
+    {"dark", ThemeChoice::dark, std::nullopt},
+    {"light-then-dark", ThemeChoice::light, ThemeChoice::dark},
+    {"dark-then-light", ThemeChoice::dark, ThemeChoice::light},
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(SceneMaker)
+Q_DECLARE_METATYPE(ThemeCase)
+
+// Every window in each of its states, in the light and the dark theme and switched between them while open:
+// every text fits the room it is given, and every text and indicator stands out from what it lies on.
+// With CINDERVAULT_SCREENSHOT_DIR set, each state's picture is written there, named by state and theme.
+class WindowLooksTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyWindowIsReadable_data() {
+        QTest::addColumn<SceneMaker>("make");
+        QTest::addColumn<ThemeCase>("theme");
+        for (const auto& [name, make] : scenes()) {
+            for (const ThemeCase& theme : themeCases) {
+                QTest::addRow("%s %s", name, theme.name) << make << theme;
+            }
+        }
+    }
+    void everyWindowIsReadable() {
+        QFETCH(SceneMaker, make);
+        QFETCH(ThemeCase, theme);
+        Theme::apply(theme.opened);
+        std::unique_ptr<Scene> scene = make();
+        QWidget& window = scene->window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (theme.switchedTo) {
+            Theme::apply(*theme.switchedTo);
+        }
+        QApplication::processEvents();  // the layouts that rows coming and going ask for
+        const QImage image = shot(window);
+        saveScreenshot(image, theme);
+        const QStringList faults = LookInspection(window, image).faults();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+    }
+
+    // The inspection itself finds what it is for, on a window made to fail it.
+    void theInspectionFindsFaults() {
+        Theme::apply(ThemeChoice::light);
+        QWidget window;
+        window.resize(300, 120);
+        auto* faint = new QLabel(QStringLiteral("Faint text"), &window);
+        QPalette palette = faint->palette();
+        palette.setColor(QPalette::WindowText, QColor(0xB0, 0xB0, 0xB0));
+        faint->setPalette(palette);
+        faint->setGeometry(10, 10, 200, 30);
+        auto* cut = new QLabel(QStringLiteral("A text much longer than its room"), &window);
+        cut->setGeometry(10, 50, 40, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList faults = LookInspection(window, shot(window)).faults();
+        QCOMPARE(faults.size(), 2);
+        QVERIFY(faults[0].contains(QStringLiteral("Faint text")) ||
+                faults[1].contains(QStringLiteral("Faint text")));
+        QVERIFY(faults.join(QLatin1Char(' ')).contains(QStringLiteral("is cut")));
+    }
+
+private:
+    static void saveScreenshot(const QImage& image, const ThemeCase& theme) {
+        const QString folder = qEnvironmentVariable("CINDERVAULT_SCREENSHOT_DIR");
+        if (folder.isEmpty()) {
+            return;
+        }
+        const QString state = QString::fromUtf8(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0);
+        const QString scale = image.devicePixelRatio() > 1 ? QStringLiteral("@2x") : QString();
+        QDir().mkpath(folder);
+        image.save(QDir(folder).filePath(
+            QStringLiteral("%1-%2%3.png").arg(state, QLatin1String(theme.name), scale)));
+    }
+};
+
+QTEST_MAIN(WindowLooksTest)
+#include "tst_windowlooks.moc"
