@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QSemaphore>
 #include <QStyleOption>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -116,6 +118,8 @@ QString describe(const QWidget* widget) {
         text = button->text();
     } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
         text = box->title();
+    } else if (const auto* picker = qobject_cast<const QComboBox*>(widget)) {
+        text = picker->currentText();
     }
     text = text.left(40).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), text);
@@ -154,6 +158,15 @@ private:
             inspectIndicatedButton(*radio, QStyle::SE_RadioButtonIndicator, QStyle::SE_RadioButtonContents);
         } else if (auto* button = qobject_cast<QPushButton*>(&widget)) {
             inspectPushButton(*button);
+        } else if (auto* tool = qobject_cast<QToolButton*>(&widget)) {
+            checkContrast(*tool, tool->rect(), neededForIndicator, "symbol");
+        } else if (auto* picker = qobject_cast<QComboBox*>(&widget)) {
+            checkContained(*picker);
+            if (picker->minimumSizeHint().width() > picker->width()) {
+                faults_ << QStringLiteral("%1 is cut").arg(describe(picker));
+            }
+            checkContrast(*picker, picker->rect().marginsRemoved(QMargins(4, 4, 4, 4)),
+                          neededForText(picker->font()), "text");
         } else if (auto* field = qobject_cast<QLineEdit*>(&widget)) {
             const bool placeholder = field->text().isEmpty();
             checkContrast(widget, field->rect().marginsRemoved(QMargins(2, 2, 2, 2)),
