@@ -162,15 +162,16 @@ void OnboardingView::applyLook() {
 
     // The prominent style: filled with the accent colour, in the theme's text colour for selections. A style
     // sheet, because styles such as Fusion wash a button's palette colour out.
-    const QColor accent = roleColor(ColorRole::Accent, colors);
+    const QColor label = colors.color(QPalette::HighlightedText);
+    const QColor accent = withContrast(roleColor(ColorRole::Accent, colors), label, normalTextContrast + 0.5);
     requestButton_->setStyleSheet(
         QStringLiteral(
             "QPushButton { background-color: %1; color: %2; border: 1px solid %3; border-radius: 5px;"
             " padding: 4px 14px; }"
             "QPushButton:hover { background-color: %4; }"
             "QPushButton:pressed { background-color: %3; }")
-            .arg(accent.name(), colors.color(QPalette::HighlightedText).name(), accent.darker(125).name(),
-                 accent.lighter(110).name()));
+            .arg(accent.name(), label.name(), accent.darker(125).name(),
+                 accent.darker(110).name()));  // hover darkens: lighter, the label would fade
 }
 
 }  // namespace cv

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include <optional>
+
 namespace cv {
 
 namespace {
@@ -53,8 +55,9 @@ Look lookFor(ThemeChoice choice, const DesktopLook& desktop) {
                                                                                        : Look::desktop;
 }
 
-Look& appliedLook() {
-    static Look look = Look::desktop;
+// None before the first switch, which puts even the desktop's look in place (with our Fusion).
+std::optional<Look>& appliedLook() {
+    static std::optional<Look> look;
     return look;
 }
 
@@ -65,7 +68,11 @@ void setStyleAndPalette(QStyle* style, const QPalette& palette) {
     QApplication::setPalette(palette);
 }
 
+// Fusion, where the desktop gives Qt no style of its own, with our outlines: its own are as faint there.
 QStyle* desktopStyle(const QString& name) {
+    if (name.compare(QStringLiteral("fusion"), Qt::CaseInsensitive) == 0) {
+        return new ContrastStyle;
+    }
     QStyle* style = QStyleFactory::create(name);
     if (!style) {
         qCWarning(lcApp) << "Theme: no style" << name << "; the current style is kept";

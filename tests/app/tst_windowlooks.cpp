@@ -535,6 +535,7 @@ struct ThemeCase {
 };
 
 const ThemeCase themeCases[] = {
+    {"system", ThemeChoice::system, std::nullopt},  // the offscreen platform's own: Fusion, light
     {"light", ThemeChoice::light, std::nullopt},
     {"dark", ThemeChoice::dark, std::nullopt},
     {"light-then-dark", ThemeChoice::light, ThemeChoice::dark},
