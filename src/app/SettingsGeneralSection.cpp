@@ -1,6 +1,7 @@
 #include "app/SettingsGeneralSection.h"
 
 #include "app/LinuxTexts.h"
+#include "app/LoginItemCheckBox.h"
 #include "app/SettingsControls.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
@@ -8,8 +9,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace cv {
 
@@ -19,10 +18,9 @@ SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, Notific
     : QGroupBox(QStringLiteral("General"), parent)
     , preferences_(preferences)
     , notifications_(notifications)
-    , loginItem_(loginItem)
     , trayAvailable_(std::move(trayAvailable))
-    , launchAtLogin_(new BoundCheckBox(QStringLiteral("Launch at login"), preferences,
-                                       PreferenceKeys::launchAtLogin, &Preferences::launchAtLogin, this))
+    , launchAtLogin_(new LoginItemCheckBox(preferences, loginItem, this))
+    , loginItemNote_(makeCaption(QString(), this))
     , hideTrayIcon_(new BoundCheckBox(platformText(QStringLiteral("Hide menu bar icon")), preferences,
                                       PreferenceKeys::hideMenuBarIcon, &Preferences::hideMenuBarIcon, this))
     , noTrayNote_(
@@ -36,12 +34,18 @@ SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, Notific
                                             [this] { showQuitRow(); })) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(launchAtLogin_);
+    layout->addWidget(loginItemNote_);
     layout->addWidget(hideTrayIcon_);
     layout->addWidget(noTrayNote_);
     layout->addWidget(reopenNote_);
     layout->addWidget(quitButton_, 0, Qt::AlignLeft);
 
-    connect(launchAtLogin_, &BoundCheckBox::userToggled, this, &SettingsGeneralSection::setLaunchAtLogin);
+    loginItemNote_->hide();
+    connect(launchAtLogin_, &LoginItemCheckBox::changeMade, loginItemNote_, &QLabel::hide);
+    connect(launchAtLogin_, &LoginItemCheckBox::changeFailed, this, [this](const QString& description) {
+        loginItemNote_->setText(QStringLiteral("Could not change the login item: %1").arg(description));
+        loginItemNote_->show();
+    });
     connect(hideTrayIcon_, &BoundCheckBox::userToggled, this, [this] {
         notifications_.post(Notifications::menuBarIconVisibilityChanged);
         showQuitRow();
@@ -51,17 +55,6 @@ SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, Notific
 }
 
 SettingsGeneralSection::~SettingsGeneralSection() = default;
-
-void SettingsGeneralSection::setLaunchAtLogin(bool launch) {
-    // The stored choice stays whatever the session answers; a refusal is only reported.
-    const std::optional<LoginItemFailure> failure =
-        launch ? loginItem_.registerItem() : loginItem_.unregisterItem();
-    if (failure) {
-        const QByteArray line = "Failed to set launch at login: " + failure->description.toUtf8() + '\n';
-        std::fputs(line.constData(), stdout);
-        std::fflush(stdout);
-    }
-}
 
 void SettingsGeneralSection::showQuitRow() {
     const bool noTray = trayAvailable_ && !trayAvailable_();

@@ -15,6 +15,7 @@ namespace cv {
 
 class BoundCheckBox;
 class KeyWatch;
+class LoginItemCheckBox;
 
 // "General": launch at login, hiding the tray icon, and the way to quit while the tray cannot be reached.
 class SettingsGeneralSection : public QGroupBox {
@@ -25,7 +26,9 @@ public:
                            std::function<bool()> trayAvailable, QWidget* parent = nullptr);
     ~SettingsGeneralSection() override;
 
-    BoundCheckBox* launchAtLogin() const { return launchAtLogin_; }
+    LoginItemCheckBox* launchAtLogin() const { return launchAtLogin_; }
+    // Why the last change of launchAtLogin failed; hidden until one does, and again after one that works.
+    QLabel* loginItemNote() const { return loginItemNote_; }
     BoundCheckBox* hideTrayIcon() const { return hideTrayIcon_; }
     QLabel* reopenNote() const { return reopenNote_; }
     QPushButton* quitButton() const { return quitButton_; }
@@ -38,13 +41,11 @@ Q_SIGNALS:
     void quitRequested();
 
 private:
-    void setLaunchAtLogin(bool launch);
-
     Preferences& preferences_;
     NotificationCenter& notifications_;
-    LoginItem& loginItem_;
     std::function<bool()> trayAvailable_;
-    BoundCheckBox* launchAtLogin_;
+    LoginItemCheckBox* launchAtLogin_;
+    QLabel* loginItemNote_;
     BoundCheckBox* hideTrayIcon_;
     QLabel* noTrayNote_;
     QLabel* reopenNote_;

@@ -4,8 +4,8 @@
 #include "menu/AccessibilityService.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiWorkspace.h"
-#include "platform/linux/menumodel/GtkMenuModelSource.h"
 #include "platform/linux/dbusmenu/DbusmenuSource.h"
+#include "platform/linux/menumodel/GtkMenuModelSource.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
 #include "platform/linux/x11/X11KeyEventSource.h"
 #include "platform/linux/x11/X11TopWindowLookup.h"
@@ -28,8 +28,8 @@ namespace cv {
 
 // The one place that builds the Linux objects. What both entry points read menus with: the menu models GTK
 // applications export (preferred), the accessibility bus, after it the menus applications hand a desktop's
-// global menu (where a menu registrar runs); the workspace (naming applications as the bus names them, else by
-// their windows), the user's preferences and usage history. Main thread.
+// global menu (where a menu registrar runs); the workspace (naming applications as the bus names them, else
+// by their windows), the user's preferences and usage history. Main thread.
 struct LinuxBackends {
     AtspiAccessibility accessibility;
     X11Workspace x11Workspace;  // also names applications by their X11 windows (XWayland's in Wayland)
@@ -76,7 +76,7 @@ struct ResidentBackends : LinuxBackends {
     X11KeyEventSource keyboard;
     NetworkHttpClient http;
     LinuxSystemInfo system;
-    AutostartEntry autostart{QCoreApplication::applicationFilePath()};
+    AutostartEntry autostart{QCoreApplication::applicationFilePath(), QStringLiteral(CINDERVAULT_APP_ID)};
     std::unique_ptr<XkbKeyboardLayout> keyboardLayout = XkbKeyboardLayout::fromDisplay();  // none: no display
 
     ResidentBackends() {

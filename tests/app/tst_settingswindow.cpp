@@ -1,3 +1,4 @@
+#include "app/LoginItemCheckBox.h"
 #include "app/SettingsControls.h"
 #include "app/SettingsGeneralSection.h"
 #include "app/SettingsHotkeySection.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
 
     void storedValuesAreShown() {
         Harness h;
-        h.store.setValue(Keys::launchAtLogin, true);
+        h.loginItem.registered = true;
         h.store.setValue(Keys::hideMenuBarIcon, true);
         h.store.setValue(Keys::hotkeyMode, QStringLiteral("doubleTapOption"));
         h.store.setValue(Keys::appearance, QStringLiteral("dark"));
@@ -264,13 +265,11 @@ private Q_SLOTS:
     void followsChangesMadeElsewhereWithoutPosting() {
         Harness h;
         h.open();
-        h.store.writeFromAnotherProcess(Keys::launchAtLogin, true);
         h.store.writeFromAnotherProcess(Keys::hideMenuBarIcon, true);
         h.store.writeFromAnotherProcess(Keys::hotkeyMode, QStringLiteral("customShortcut"));
         h.store.writeFromAnotherProcess(Keys::appearance, QStringLiteral("light"));
         h.store.writeFromAnotherProcess(Keys::analyticsEnabled, true);
         h.store.writeFromAnotherProcess(Keys::autoUpdateCheck, false);
-        QVERIFY(h.general().launchAtLogin()->isChecked());
         QVERIFY(h.general().hideTrayIcon()->isChecked());
         QVERIFY(shown(h.general().quitButton()));
         QCOMPARE(h.hotkeySection().modePicker()->currentText(), QStringLiteral("Custom shortcut"));
@@ -445,23 +444,49 @@ private Q_SLOTS:
         QCOMPARE(h.store.value(Keys::menuItemUsage).toMap().isEmpty(), confirm);
     }
 
-    void launchAtLoginRegistersAndAFailureOnlyPrintsALine() {
+    // The entry's state is shown, not the stored choice: the desktop's own settings may have changed it.
+    void launchAtLoginShowsTheEntrysState() {
         Harness h;
+        h.store.setValue(Keys::launchAtLogin, true);
         h.open();
-        QCheckBox* toggle = h.general().launchAtLogin();
-        toggle->click();
-        toggle->click();
-        QCOMPARE(h.loginItem.calls, (QStringList{"register", "unregister"}));
+        LoginItemCheckBox* toggle = h.general().launchAtLogin();
+        QCOMPARE(toggle->text(), QStringLiteral("Launch at login"));
+        QVERIFY(!toggle->isChecked());
 
-        h.loginItem.failure =
-            LoginItemFailure{LoginItemError::cannotWrite, QStringLiteral("Permission denied")};
-        StandardOutputCapture output;
+        h.loginItem.registered = true;  // turned on elsewhere while the window was closed
+        h.window->hide();
+        h.window->show();
+        QVERIFY(toggle->isChecked());
+
         toggle->click();
-        QCOMPARE(output.text(), QByteArray("Failed to set launch at login: Permission denied\n"));
+        toggle->click();
+        QCOMPARE(h.loginItem.calls, (QStringList{"unregister", "register"}));
         QVERIFY(toggle->isChecked());
         QCOMPARE(h.store.value(Keys::launchAtLogin), QVariant(true));
+        QVERIFY(!shown(h.general().loginItemNote()));
+    }
+
+    void launchAtLoginFailureIsShownAndLoggedNotPrinted() {
+        Harness h;
+        h.open();
+        LoginItemCheckBox* toggle = h.general().launchAtLogin();
+        h.loginItem.failure =
+            LoginItemFailure{LoginItemError::cannotWrite, QStringLiteral("Permission denied")};
+        QTest::ignoreMessage(QtWarningMsg, "Launch at login: Permission denied");
+        StandardOutputCapture output;
+        toggle->click();
+        QCOMPARE(output.text(), QByteArray());
+        QVERIFY(!toggle->isChecked());  // what the entry says after the refusal
+        QVERIFY(shown(h.general().loginItemNote()));
+        QCOMPARE(h.general().loginItemNote()->text(),
+                 QStringLiteral("Could not change the login item: Permission denied"));
         QVERIFY(h.posts.isEmpty());
-        QCOMPARE(h.loginItem.calls.size(), 3);
+
+        h.loginItem.failure.reset();
+        toggle->click();
+        QVERIFY(toggle->isChecked());
+        QVERIFY(!shown(h.general().loginItemNote()));
+        QCOMPARE(h.loginItem.calls, (QStringList{"register", "register"}));
     }
 
     void themeIsAppliedToEveryWindowAtOnce() {

@@ -6,18 +6,28 @@
 
 namespace cv::testing {
 
-// Records the calls ("register", "unregister") and answers each with `failure` (none: success).
+// Records the changes asked ("register", "unregister") and answers each with `failure` (none: success, which
+// sets `registered` as asked; a failure leaves it).
 class FakeLoginItem : public LoginItem {
 public:
-    std::optional<LoginItemFailure> registerItem() override { return answer(QStringLiteral("register")); }
-    std::optional<LoginItemFailure> unregisterItem() override { return answer(QStringLiteral("unregister")); }
+    std::optional<LoginItemFailure> registerItem() override {
+        return answer(QStringLiteral("register"), true);
+    }
+    std::optional<LoginItemFailure> unregisterItem() override {
+        return answer(QStringLiteral("unregister"), false);
+    }
+    bool isRegistered() const override { return registered; }
 
     QStringList calls;
     std::optional<LoginItemFailure> failure;
+    bool registered = false;
 
 private:
-    std::optional<LoginItemFailure> answer(const QString& call) {
+    std::optional<LoginItemFailure> answer(const QString& call, bool registeredOnSuccess) {
         calls.append(call);
+        if (!failure) {
+            registered = registeredOnSuccess;
+        }
         return failure;
     }
 };

@@ -1,6 +1,6 @@
 #include "platform/linux/xdg/AutostartEntry.h"
 
-#include "util/Logging.h"
+#include "platform/linux/xdg/DesktopEntryGroup.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,15 +8,70 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace cv {
 
 namespace {
 
-constexpr QLatin1StringView entryFileName{"cindervault.desktop"};
-
-QString defaultFolder() {
+QString userFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
            QStringLiteral("/autostart");
+}
+
+// $XDG_CONFIG_DIRS (or its default), most important first: the configuration folders after the user's own.
+QStringList systemFolders() {
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1);
+    for (QString& folder : folders) {
+        folder += QStringLiteral("/autostart");
+    }
+    return folders;
+}
+
+bool present(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool shownInThisDesktop(const DesktopEntryGroup& entry) {
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+    const auto namesOne = [&desktops](const QStringList& names) {
+        return std::any_of(desktops.cbegin(), desktops.cend(),
+                           [&names](const QString& desktop) { return names.contains(desktop); });
+    };
+    const QStringList only = entry.list(QStringLiteral("OnlyShowIn"));
+    return (only.isEmpty() || namesOne(only)) && !namesOne(entry.list(QStringLiteral("NotShowIn")));
+}
+
+bool tryExecFound(const DesktopEntryGroup& entry) {
+    const QString program = entry.value(QStringLiteral("TryExec"));
+    if (program.isEmpty()) {
+        return true;
+    }
+    if (!program.startsWith(u'/')) {
+        return !QStandardPaths::findExecutable(program).isEmpty();
+    }
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable();
+}
+
+bool startsAtLogin(const QString& path) {
+    const std::optional<DesktopEntryGroup> entry = DesktopEntryGroup::read(path);
+    return entry && !entry->boolean(QStringLiteral("Hidden"), false) &&
+           entry->boolean(QStringLiteral("X-GNOME-Autostart-enabled"), true) && tryExecFound(*entry) &&
+           shownInThisDesktop(*entry);
+}
+
+// Whether the session starts the entry `fileName` from the most important of `folders` that has one; none
+// when none has.
+std::optional<bool> startedFrom(const QStringList& folders, const QString& fileName) {
+    for (const QString& folder : folders) {
+        const QString path = folder + u'/' + fileName;
+        if (present(path)) {
+            return startsAtLogin(path);
+        }
+    }
+    return std::nullopt;
 }
 
 // The key file's escapes of a string value: a backslash and the control characters it cannot hold.
@@ -43,19 +98,31 @@ QString escapedStringValue(const QString& text) {
     return escaped;
 }
 
-std::optional<LoginItemFailure> failure(LoginItemError error, const QString& description) {
-    qCWarning(lcApp) << "Start at login:" << description;
-    return LoginItemFailure{error, description};
+// TryExec: once the program is removed (a package purged), the session skips the entry instead of trying to
+// start it at every login.
+QByteArray textOfEntry(const QString& programPath, QLatin1StringView switchLine) {
+    const QString text = QStringLiteral(
+                             "[Desktop Entry]\n"
+                             "Type=Application\n"
+                             "Name=Cindervault\n"
+                             "Comment=Search and run the menu commands of the application in front\n"
+                             "Exec=%1\n"
+                             "TryExec=%2\n"
+                             "Icon=cindervault\n"
+                             "Terminal=false\n"
+                             "%3\n")
+                             .arg(escapedStringValue(AutostartEntry::quotedExecArgument(programPath)),
+                                  escapedStringValue(programPath), switchLine);
+    return text.toUtf8();
 }
 
 }  // namespace
 
-AutostartEntry::AutostartEntry(QString programPath, QString autostartFolder)
-    : programPath_(std::move(programPath))
-    , folder_(autostartFolder.isEmpty() ? defaultFolder() : std::move(autostartFolder)) {}
+AutostartEntry::AutostartEntry(QString programPath, QString entryId)
+    : programPath_(std::move(programPath)), fileName_(std::move(entryId) + QStringLiteral(".desktop")) {}
 
 QString AutostartEntry::entryPath() const {
-    return folder_ + u'/' + entryFileName;
+    return userFolder() + u'/' + fileName_;
 }
 
 QString AutostartEntry::quotedExecArgument(const QString& argument) {
@@ -72,49 +139,52 @@ QString AutostartEntry::quotedExecArgument(const QString& argument) {
     return quoted + u'"';
 }
 
-// TryExec: once the program is removed (a package purged), the session skips the entry instead of trying to
-// start it at every login.
 QByteArray AutostartEntry::entryText(const QString& programPath) {
-    const QString text =
-        QStringLiteral(
-            "[Desktop Entry]\n"
-            "Type=Application\n"
-            "Name=Cindervault\n"
-            "Comment=Search and run the menu commands of the application in front\n"
-            "Exec=%1\n"
-            "TryExec=%2\n"
-            "Icon=cindervault\n"
-            "Terminal=false\n"
-            "X-GNOME-Autostart-enabled=true\n")
-            .arg(escapedStringValue(quotedExecArgument(programPath)), escapedStringValue(programPath));
-    return text.toUtf8();
+    return textOfEntry(programPath, QLatin1StringView("X-GNOME-Autostart-enabled=true"));
+}
+
+QByteArray AutostartEntry::hiddenEntryText(const QString& programPath) {
+    return textOfEntry(programPath, QLatin1StringView("Hidden=true"));
+}
+
+bool AutostartEntry::isRegistered() const {
+    return startedFrom(QStringList{userFolder()} + systemFolders(), fileName_).value_or(false);
 }
 
 std::optional<LoginItemFailure> AutostartEntry::registerItem() {
-    if (!QDir().mkpath(folder_)) {
-        return failure(LoginItemError::cannotWrite,
-                       QStringLiteral("Cannot create the folder %1").arg(folder_));
+    if (!present(entryPath()) && isRegistered()) {
+        return std::nullopt;
     }
-    QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failure(LoginItemError::cannotWrite, file.errorString());
+    return write(entryText(programPath_));
+}
+
+std::optional<LoginItemFailure> AutostartEntry::unregisterItem() {
+    if (startedFrom(systemFolders(), fileName_).value_or(false)) {
+        return write(hiddenEntryText(programPath_));
     }
-    file.write(entryText(programPath_));
-    if (!file.commit()) {
-        return failure(LoginItemError::cannotWrite, file.errorString());
+    if (!present(entryPath())) {
+        return std::nullopt;
+    }
+    QFile file(entryPath());
+    if (!file.remove()) {
+        return LoginItemFailure{LoginItemError::cannotRemove,
+                                QStringLiteral("Cannot remove %1: %2").arg(entryPath(), file.errorString())};
     }
     return std::nullopt;
 }
 
-std::optional<LoginItemFailure> AutostartEntry::unregisterItem() {
-    QFile file(entryPath());
-    if (!QFileInfo::exists(entryPath()) && !QFileInfo(entryPath()).isSymLink()) {
+std::optional<LoginItemFailure> AutostartEntry::write(const QByteArray& text) const {
+    const QString folder = userFolder();
+    if (!QDir().mkpath(folder)) {
+        return LoginItemFailure{LoginItemError::cannotWrite,
+                                QStringLiteral("Cannot create the folder %1").arg(folder)};
+    }
+    QSaveFile file(entryPath());
+    if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit()) {
         return std::nullopt;
     }
-    if (!file.remove()) {
-        return failure(LoginItemError::cannotRemove, file.errorString());
-    }
-    return std::nullopt;
+    return LoginItemFailure{LoginItemError::cannotWrite,
+                            QStringLiteral("Cannot write %1: %2").arg(entryPath(), file.errorString())};
 }
 
 }  // namespace cv
