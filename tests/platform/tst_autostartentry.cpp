@@ -169,6 +169,22 @@ private Q_SLOTS:
         QVERIFY(entry.isRegistered());
     }
 
+    // An entry an earlier build wrote under the program's name counts, and the next change replaces it.
+    void anEntryUnderTheEarlierNameCountsUntilTheNextChange() {
+        AutostartEntry entry(realProgram(), entryId);
+        const QString earlier = autostartFolder() + QStringLiteral("/cindervault.desktop");
+        QVERIFY(writeFile(earlier, AutostartEntry::entryText(realProgram())));
+        QVERIFY(entry.isRegistered());
+        QVERIFY(!entry.registerItem().has_value());
+        QVERIFY(!QFile::exists(earlier));
+        QVERIFY(entry.isRegistered());
+
+        QVERIFY(writeFile(earlier, AutostartEntry::entryText(realProgram())));
+        QVERIFY(!entry.unregisterItem().has_value());
+        QVERIFY(!QFile::exists(earlier));
+        QVERIFY(!entry.isRegistered());
+    }
+
     void registerOverAHiddenEntryEnablesIt() {
         AutostartEntry entry(realProgram(), entryId);
         QVERIFY(writeFile(entry.entryPath(), entryWith("Hidden=true\n", {})));

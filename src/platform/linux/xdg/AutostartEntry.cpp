@@ -19,6 +19,12 @@ QString userFolder() {
            QStringLiteral("/autostart");
 }
 
+// Earlier builds named the user's entry after the program, not the desktop entry: such an entry still counts,
+// and the next change of the setting takes it away.
+QString earlierEntryPath() {
+    return userFolder() + QStringLiteral("/cindervault.desktop");
+}
+
 // $XDG_CONFIG_DIRS (or its default), most important first: the configuration folders after the user's own.
 QStringList systemFolders() {
     QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation).mid(1);
@@ -148,10 +154,34 @@ QByteArray AutostartEntry::hiddenEntryText(const QString& programPath) {
 }
 
 bool AutostartEntry::isRegistered() const {
-    return startedFrom(QStringList{userFolder()} + systemFolders(), fileName_).value_or(false);
+    const std::optional<bool> started = startedFrom(QStringList{userFolder()} + systemFolders(), fileName_);
+    if (!started && hasEarlierEntry()) {
+        return startsAtLogin(earlierEntryPath());
+    }
+    return started.value_or(false);
+}
+
+bool AutostartEntry::hasEarlierEntry() const {
+    return earlierEntryPath() != entryPath() && present(earlierEntryPath());
+}
+
+std::optional<LoginItemFailure> AutostartEntry::removeEarlierEntry() const {
+    if (!hasEarlierEntry()) {
+        return std::nullopt;
+    }
+    QFile file(earlierEntryPath());
+    if (!file.remove()) {
+        return LoginItemFailure{
+            LoginItemError::cannotRemove,
+            QStringLiteral("Cannot remove %1: %2").arg(file.fileName(), file.errorString())};
+    }
+    return std::nullopt;
 }
 
 std::optional<LoginItemFailure> AutostartEntry::registerItem() {
+    if (std::optional<LoginItemFailure> failure = removeEarlierEntry()) {
+        return failure;
+    }
     if (!present(entryPath()) && isRegistered()) {
         return std::nullopt;
     }
@@ -159,6 +189,9 @@ std::optional<LoginItemFailure> AutostartEntry::registerItem() {
 }
 
 std::optional<LoginItemFailure> AutostartEntry::unregisterItem() {
+    if (std::optional<LoginItemFailure> failure = removeEarlierEntry()) {
+        return failure;
+    }
     if (startedFrom(systemFolders(), fileName_).value_or(false)) {
         return write(hiddenEntryText(programPath_));
     }

@@ -36,6 +36,8 @@ public:
 
 private:
     std::optional<LoginItemFailure> write(const QByteArray& text) const;
+    bool hasEarlierEntry() const;
+    std::optional<LoginItemFailure> removeEarlierEntry() const;
 
     QString programPath_;
     QString fileName_;
