@@ -8,7 +8,6 @@
 #include "settings/PreferenceKeys.h"
 #include "ui/TextStyle.h"
 #include "ui/Theme.h"
-#include "util/Logging.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -35,6 +34,13 @@ constexpr ThemeRow themeRows[] = {
     {ThemeChoice::light, "Light", "light"},
     {ThemeChoice::dark, "Dark", "dark"},
 };
+
+// How the build is updated, for a build that does not update itself.
+QString updateMethodText(UpdateMethod method) {
+    return method == UpdateMethod::packageManager
+               ? QStringLiteral("Cindervault is updated by your system's package manager (apt).")
+               : QStringLiteral("This build does not check for updates.");
+}
 
 }  // namespace
 
@@ -124,6 +130,9 @@ QWidget* SettingsWindow::makePrivacySection() {
             "to help improve the app. No personal data, no query text, no menu contents — ever. You "
             "can disable this at any time."),
         section));
+    if (services_.privacyPolicyUrl.isEmpty()) {
+        return section;  // no address was built in: no link that could open nothing
+    }
 
     privacyPolicyLink_ = new QPushButton(QStringLiteral("Read our privacy policy"), section);
     privacyPolicyLink_->setFlat(true);
@@ -133,11 +142,9 @@ QWidget* SettingsWindow::makePrivacySection() {
     palette.setColor(QPalette::ButtonText, palette.color(QPalette::Link));
     privacyPolicyLink_->setPalette(palette);
     connect(privacyPolicyLink_, &QPushButton::clicked, this, [this] {
-        if (services_.privacyPolicyUrl.isEmpty() || !services_.openUrl) {
-            qCWarning(lcApp) << "Settings: no privacy policy address was built in";
-            return;
+        if (services_.openUrl) {
+            services_.openUrl(services_.privacyPolicyUrl);
         }
-        services_.openUrl(services_.privacyPolicyUrl);
     });
     layout->addWidget(privacyPolicyLink_, 0, Qt::AlignLeft);
     return section;
@@ -146,14 +153,19 @@ QWidget* SettingsWindow::makePrivacySection() {
 QWidget* SettingsWindow::makeUpdatesSection() {
     auto* section = new QGroupBox(QStringLiteral("Updates"));
     auto* layout = new QVBoxLayout(section);
+    if (!services_.updateCheck || !services_.selfUpdater) {
+        // Nothing here checks for updates: the section says what updates the program, with no control that
+        // would do nothing.
+        updateMethodNote_ = makeCaption(updateMethodText(services_.updateMethod), section);
+        layout->addWidget(updateMethodNote_);
+        return section;
+    }
     autoUpdateToggle_ =
         new BoundCheckBox(QStringLiteral("Automatically check for updates"), services_.preferences,
                           PreferenceKeys::autoUpdateCheck, &Preferences::autoUpdateCheck, section);
     layout->addWidget(autoUpdateToggle_);
-    if (services_.updateCheck && services_.selfUpdater) {
-        updatesSection_ = new SettingsUpdatesSection(*services_.updateCheck, *services_.selfUpdater, section);
-        layout->addWidget(updatesSection_);
-    }
+    updatesSection_ = new SettingsUpdatesSection(*services_.updateCheck, *services_.selfUpdater, section);
+    layout->addWidget(updatesSection_);
     return section;
 }
 

@@ -40,6 +40,7 @@ using namespace cv;
 using namespace cv::testing;
 
 Q_DECLARE_METATYPE(cv::HttpAnswer)
+Q_DECLARE_METATYPE(cv::UpdateMethod)
 
 namespace {
 
@@ -65,6 +66,10 @@ struct Harness {
     QList<QUrl> openedUrls;
     bool trayAvailable = true;
     UpdateStack updates;
+    // The build: its privacy policy address, and whether it updates itself (else how it is updated).
+    QUrl privacyPolicyUrl{QStringLiteral("https://example.org/apps/cindervault/privacy/")};
+    bool selfUpdating = true;
+    UpdateMethod updateMethod = UpdateMethod::selfUpdater;
     QList<Post> posts;
     std::unique_ptr<SettingsWindow> window;
 
@@ -84,9 +89,9 @@ struct Harness {
     SettingsWindow& open() {
         window = std::make_unique<SettingsWindow>(
             SettingsServices{preferences, notifications, hotkey, usage, loginItem,
-                             [this](const QUrl& url) { openedUrls.append(url); },
-                             QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
-                             [this] { return trayAvailable; }, updates.check.get(), updates.updater.get()});
+                             [this](const QUrl& url) { openedUrls.append(url); }, privacyPolicyUrl,
+                             [this] { return trayAvailable; }, selfUpdating ? updates.check.get() : nullptr,
+                             selfUpdating ? updates.updater.get() : nullptr, updateMethod});
         window->show();
         return *window;
     }
@@ -651,6 +656,69 @@ private Q_SLOTS:
         h.window.reset();
         h.updates.answerManifest(QStringLiteral("2.0.0"));
         QCoreApplication::processEvents();  // the completion, queued, finds no window
+    }
+
+    // A build that updates itself has the toggle and "Check Now"; any other says how it is updated instead,
+    // with no control that would do nothing.
+    void theUpdatesSectionFollowsHowTheBuildIsUpdated_data() {
+        QTest::addColumn<bool>("selfUpdating");
+        QTest::addColumn<UpdateMethod>("method");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("update server") << true << UpdateMethod::selfUpdater << QString();
+        QTest::newRow("package") << false << UpdateMethod::packageManager
+                                 << QStringLiteral(
+                                        "Cindervault is updated by your system's package manager (apt).");
+        QTest::newRow("no update server")
+            << false << UpdateMethod::none << QStringLiteral("This build does not check for updates.");
+    }
+    void theUpdatesSectionFollowsHowTheBuildIsUpdated() {
+        QFETCH(bool, selfUpdating);
+        QFETCH(UpdateMethod, method);
+        QFETCH(QString, note);
+        Harness h;
+        h.selfUpdating = selfUpdating;
+        h.updateMethod = method;
+        h.open();
+        QGroupBox* section = nullptr;
+        for (QGroupBox* box : h.window->findChildren<QGroupBox*>()) {
+            if (box->title() == QStringLiteral("Updates")) {
+                section = box;
+            }
+        }
+        QVERIFY(section);
+        QStringList controls;
+        for (const QAbstractButton* button : section->findChildren<QAbstractButton*>()) {
+            if (shown(button)) {
+                controls.append(button->text());
+            }
+        }
+        QStringList texts;
+        for (const QLabel* label : section->findChildren<QLabel*>()) {
+            if (shown(label) && !label->text().isEmpty()) {
+                texts.append(label->text());
+            }
+        }
+        if (note.isEmpty()) {
+            QCOMPARE(controls, (QStringList{"Automatically check for updates", "Check Now"}));
+            QVERIFY(texts.isEmpty());
+            QVERIFY(!h.window->updateMethodNote());
+        } else {
+            QVERIFY2(controls.isEmpty(), qPrintable(controls.join(u", ")));
+            QCOMPARE(texts, QStringList{note});
+            QCOMPARE(h.window->updateMethodNote()->text(), note);
+            QVERIFY(!h.window->autoUpdateToggle() && !h.window->updatesSection());
+        }
+    }
+
+    // No address built in: no link that could open nothing.
+    void noPrivacyLinkWithoutAnAddress() {
+        Harness h;
+        h.privacyPolicyUrl = QUrl();
+        h.open();
+        QVERIFY(!h.window->privacyPolicyLink());
+        for (const QPushButton* button : h.window->findChildren<QPushButton*>()) {
+            QVERIFY2(!button->text().contains(QStringLiteral("privacy")), qPrintable(button->text()));
+        }
     }
 
     void linksAndAccessibilityReachTheShell() {
