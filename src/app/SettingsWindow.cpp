@@ -12,11 +12,13 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace cv {
@@ -34,6 +36,17 @@ constexpr ThemeRow themeRows[] = {
     {ThemeChoice::light, "Light", "light"},
     {ThemeChoice::dark, "Dark", "dark"},
 };
+
+// The warning sign of the desktop's icon theme at the message box's icon size, sharp on the box's screen;
+// none where the theme has none (the style's own is a pixmap of another age).
+QPixmap warningSign(const QWidget& box) {
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("dialog-warning"));
+    if (icon.isNull()) {
+        return {};
+    }
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    return icon.pixmap(QSize(size, size), box.devicePixelRatioF());
+}
 
 // How the build is updated, for a build that does not update itself.
 QString updateMethodText(UpdateMethod method) {
@@ -186,11 +199,24 @@ void SettingsWindow::confirmReset() {
         return;
     }
     // Window-modal and not waited for: the answer arrives with the box's finished signal.
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                QStringLiteral("Reset all usage history?"), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(this);
+    box->setWindowTitle(windowTitle());
+    box->setIconPixmap(warningSign(*box));
+    box->setText(QStringLiteral("Reset all usage history?"));
+    box->setInformativeText(
+        QStringLiteral("Search results will no longer be ranked by how often you have used each item. This "
+                       "cannot be undone."));
+    // Qt wraps the explanation to a narrow column; it reads better in two lines.
+    if (auto* explanation = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        explanation->setMinimumWidth(explanation->fontMetrics().averageCharWidth() * 56);
+    }
+    // Buttons of text alone (a standard Cancel takes the style's icon), the safe one the default: Return and
+    // Escape both keep the history. The destructive one is marked for the theme to draw.
     QPushButton* reset = box->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
+    reset->setProperty("destructive", true);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, reset] {
         if (box->clickedButton() == reset) {

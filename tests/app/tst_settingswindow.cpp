@@ -411,13 +411,19 @@ private Q_SLOTS:
         QVERIFY(shown(withoutTray.general().noTrayNote()));
     }
 
+    // The confirmation: plain text buttons, Cancel the default with the focus, Reset marked destructive; only
+    // Reset resets, and Return and Escape keep the history.
     void resetAsksAndOnlyResetResets_data() {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("reset") << true;
-        QTest::newRow("cancel") << false;
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("resets");
+        QTest::newRow("reset") << "Reset" << true;
+        QTest::newRow("cancel") << "Cancel" << false;
+        QTest::newRow("return") << "Return" << false;
+        QTest::newRow("escape") << "Escape" << false;
     }
     void resetAsksAndOnlyResetResets() {
-        QFETCH(bool, confirm);
+        QFETCH(QString, answer);
+        QFETCH(bool, resets);
         Harness h;
         h.usage.recordUsage(QStringLiteral("app"), QStringLiteral("File → Save"));
         h.open();
@@ -425,22 +431,37 @@ private Q_SLOTS:
         QMessageBox* box = h.window->resetConfirmation();
         QVERIFY(box);
         QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
         QCOMPARE(box->text(), QStringLiteral("Reset all usage history?"));
+        QVERIFY(box->informativeText().endsWith(QStringLiteral("This cannot be undone.")));
         h.window->resetButton()->click();  // the open box is not asked again
         QCOMPARE(h.window->findChildren<QMessageBox*>().size(), 1);
-        QAbstractButton* answer = nullptr;
+
+        QHash<QString, QAbstractButton*> buttons;
         for (QAbstractButton* button : box->buttons()) {
-            if (box->buttonRole(button) ==
-                (confirm ? QMessageBox::DestructiveRole : QMessageBox::RejectRole)) {
-                answer = button;
-            }
+            QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+            buttons.insert(button->text(), button);
         }
-        QVERIFY(answer);
-        QCOMPARE(answer->text(), confirm ? QStringLiteral("Reset") : QStringLiteral("Cancel"));
-        answer->click();
+        QCOMPARE(buttons.size(), 2);
+        QAbstractButton* reset = buttons.value(QStringLiteral("Reset"));
+        QAbstractButton* cancel = buttons.value(QStringLiteral("Cancel"));
+        QVERIFY(reset && cancel);
+        QCOMPARE(box->buttonRole(reset), QMessageBox::DestructiveRole);
+        QCOMPARE(box->buttonRole(cancel), QMessageBox::RejectRole);
+        QVERIFY(reset->property("destructive").toBool());
+        QCOMPARE(box->defaultButton(), cancel);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cancel));
+
+        if (answer == QLatin1String("Return") || answer == QLatin1String("Escape")) {
+            QTest::keyClick(QApplication::focusWidget(),
+                            answer == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+        } else {
+            buttons.value(answer)->click();
+        }
         QTRY_VERIFY(!h.window->resetConfirmation());  // deleted once closed
-        QCOMPARE(h.usage.count(QStringLiteral("app"), QStringLiteral("File → Save")), confirm ? 0 : 1);
-        QCOMPARE(h.store.value(Keys::menuItemUsage).toMap().isEmpty(), confirm);
+        QCOMPARE(h.usage.count(QStringLiteral("app"), QStringLiteral("File → Save")), resets ? 0 : 1);
+        QCOMPARE(h.store.value(Keys::menuItemUsage).toMap().isEmpty(), resets);
     }
 
     void launchAtLoginRegistersAndAFailureOnlyPrintsALine() {
