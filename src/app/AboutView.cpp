@@ -53,6 +53,9 @@ AboutView::AboutView(const AboutContent& content, UrlOpener openUrl, QWidget* pa
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(spacing);
+    // Height beyond the content's (the window's minimum) goes above and below the column: given to the
+    // labels, it would open uneven gaps around their centred texts.
+    column->addStretch(1);
     column->addWidget(icon_, 0, Qt::AlignHCenter);
     column->addLayout(pair(name_, version_, nameSpacing));
     column->addWidget(description_);
@@ -76,6 +79,7 @@ AboutView::AboutView(const AboutContent& content, UrlOpener openUrl, QWidget* pa
     }
     column->addSpacing(copyrightExtraSpace);
     column->addWidget(copyright_);
+    column->addStretch(1);
     applyLook();
 }
 

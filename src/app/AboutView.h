@@ -17,8 +17,9 @@ using UrlOpener = std::function<void(const QUrl&)>;
 
 // The About window's content, top to bottom in one centred column: the icon, the name and version, the
 // one-line description, a divider, the maker's credit with its link, the product page and web-site links, and
-// the copyright notice. It has no state; its links open through the opener. Without a maker's web site the
-// credit is plain text and the row of links is not shown.
+// the copyright notice; given more height than it needs, the column keeps its gaps and sits in the middle. It
+// has no state; its links open through the opener. Without a maker's web site the credit is plain text and
+// the row of links is not shown.
 class AboutView : public QWidget {
     Q_OBJECT
 public:

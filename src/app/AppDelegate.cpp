@@ -123,6 +123,9 @@ void AppDelegate::buildStatusMenu() {
 }
 
 void AppDelegate::setupUpdateObserver() {
+    if (!services_.updates) {
+        return;  // an offer that this program cannot install would be an item that does nothing
+    }
     services_.notifications.addObserver(
         Notifications::updateAvailable, this, [this](const QVariantMap& userInfo) {
             const std::optional<UpdateCheckResult> update = UpdateCheckService::updateOf(userInfo);

@@ -9,17 +9,18 @@
 #include "ui/RoleLook.h"
 #include "ui/Theme.h"
 #include "ui/WindowFrame.h"
-#include "util/Logging.h"
 
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace cv {
@@ -37,6 +38,24 @@ constexpr ThemeRow themeRows[] = {
     {ThemeChoice::light, "Light", "light"},
     {ThemeChoice::dark, "Dark", "dark"},
 };
+
+// The warning sign of the desktop's icon theme at the message box's icon size, sharp on the box's screen;
+// none where the theme has none (the style's own is a pixmap of another age).
+QPixmap warningSign(const QWidget& box) {
+    const QIcon icon = QIcon::fromTheme(QStringLiteral("dialog-warning"));
+    if (icon.isNull()) {
+        return {};
+    }
+    const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+    return icon.pixmap(QSize(size, size), box.devicePixelRatioF());
+}
+
+// How the build is updated, for a build that does not update itself.
+QString updateMethodText(UpdateMethod method) {
+    return method == UpdateMethod::packageManager
+               ? QStringLiteral("Cindervault is updated by your system's package manager (apt).")
+               : QStringLiteral("This build does not check for updates.");
+}
 
 }  // namespace
 
@@ -140,17 +159,18 @@ QWidget* SettingsWindow::makePrivacySection() {
             "to help improve the app. No personal data, no query text, no menu contents — ever. You "
             "can disable this at any time."),
         section));
+    if (services_.privacyPolicyUrl.isEmpty()) {
+        return section;  // no address was built in: no link that could open nothing
+    }
 
     privacyPolicyLink_ = new QPushButton(QStringLiteral("Read our privacy policy"), section);
     privacyPolicyLink_->setFlat(true);
     privacyPolicyLink_->setCursor(Qt::PointingHandCursor);
     keepRoleLook(*privacyPolicyLink_, {TextRole::Caption, ColorRole::Link, QPalette::ButtonText});
     connect(privacyPolicyLink_, &QPushButton::clicked, this, [this] {
-        if (services_.privacyPolicyUrl.isEmpty() || !services_.openUrl) {
-            qCWarning(lcApp) << "Settings: no privacy policy address was built in";
-            return;
+        if (services_.openUrl) {
+            services_.openUrl(services_.privacyPolicyUrl);
         }
-        services_.openUrl(services_.privacyPolicyUrl);
     });
     layout->addWidget(privacyPolicyLink_, 0, Qt::AlignLeft);
     return section;
@@ -159,14 +179,19 @@ QWidget* SettingsWindow::makePrivacySection() {
 QWidget* SettingsWindow::makeUpdatesSection() {
     auto* section = new QGroupBox(QStringLiteral("Updates"));
     auto* layout = new QVBoxLayout(section);
+    if (!services_.updateCheck || !services_.selfUpdater) {
+        // Nothing here checks for updates: the section says what updates the program, with no control that
+        // would do nothing.
+        updateMethodNote_ = makeCaption(updateMethodText(services_.updateMethod), section);
+        layout->addWidget(updateMethodNote_);
+        return section;
+    }
     autoUpdateToggle_ =
         new BoundCheckBox(QStringLiteral("Automatically check for updates"), services_.preferences,
                           PreferenceKeys::autoUpdateCheck, &Preferences::autoUpdateCheck, section);
     layout->addWidget(autoUpdateToggle_);
-    if (services_.updateCheck && services_.selfUpdater) {
-        updatesSection_ = new SettingsUpdatesSection(*services_.updateCheck, *services_.selfUpdater, section);
-        layout->addWidget(updatesSection_);
-    }
+    updatesSection_ = new SettingsUpdatesSection(*services_.updateCheck, *services_.selfUpdater, section);
+    layout->addWidget(updatesSection_);
     return section;
 }
 
@@ -185,11 +210,24 @@ void SettingsWindow::confirmReset() {
         return;
     }
     // Window-modal and not waited for: the answer arrives with the box's finished signal.
-    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
-                                QStringLiteral("Reset all usage history?"), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(this);
+    box->setWindowTitle(windowTitle());
+    box->setIconPixmap(warningSign(*box));
+    box->setText(QStringLiteral("Reset all usage history?"));
+    box->setInformativeText(
+        QStringLiteral("Search results will no longer be ranked by how often you have used each item. This "
+                       "cannot be undone."));
+    // Qt wraps the explanation to a narrow column; it reads better in two lines.
+    if (auto* explanation = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        explanation->setMinimumWidth(explanation->fontMetrics().averageCharWidth() * 56);
+    }
+    // Buttons of text alone (a standard Cancel takes the style's icon), the safe one the default: Return and
+    // Escape both keep the history. The destructive one is marked for the theme to draw.
     QPushButton* reset = box->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
+    reset->setProperty("destructive", true);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::finished, this, [this, box, reset] {
         if (box->clickedButton() == reset) {

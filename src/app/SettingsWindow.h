@@ -6,6 +6,7 @@
 #include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
 #include "update/SelfUpdater.h"
+#include "update/UpdateCheckBuildSettings.h"
 #include "update/UpdateCheckService.h"
 
 #include <QMessageBox>
@@ -17,6 +18,7 @@
 #include <memory>
 
 class QButtonGroup;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -35,11 +37,14 @@ struct SettingsServices {
     HotkeyService& hotkeyService;
     UsageTracker& usage;
     LoginItem& loginItem;
-    std::function<void(const QUrl&)> openUrl;   // in the default browser
-    QUrl privacyPolicyUrl;                      // https://<maker's site>/apps/cindervault/privacy/
-    std::function<bool()> trayAvailable;        // false: the quit row shows whatever the hide toggle says
-    UpdateCheckService* updateCheck = nullptr;  // with the self-updater: "Check Now" and the install row
+    std::function<void(const QUrl&)> openUrl;  // in the default browser
+    QUrl privacyPolicyUrl;                     // https://<maker's site>/apps/cindervault/privacy/, or no link
+    std::function<bool()> trayAvailable;       // false: the quit row shows whatever the hide toggle says
+    // With both, the Updates section holds the automatic-check toggle, "Check Now" and the install row;
+    // without them, it says how this build is updated instead.
+    UpdateCheckService* updateCheck = nullptr;
     SelfUpdater* selfUpdater = nullptr;
+    UpdateMethod updateMethod = UpdateMethod::none;
 };
 
 // The settings window, titled "Cindervault Settings", 440 wide and as tall as its content: the sections
@@ -62,8 +67,11 @@ public:
 
     QButtonGroup* themePicker() const { return themePicker_; }
     BoundCheckBox* analyticsToggle() const { return analyticsToggle_; }
+    // None without a privacy policy address.
     QPushButton* privacyPolicyLink() const { return privacyPolicyLink_; }
+    // The toggle, or in its place the sentence on how the build is updated; one of them is none.
     BoundCheckBox* autoUpdateToggle() const { return autoUpdateToggle_; }
+    QLabel* updateMethodNote() const { return updateMethodNote_; }
     QPushButton* resetButton() const { return resetButton_; }
     // The open reset confirmation, or none.
     QMessageBox* resetConfirmation() const { return resetConfirmation_; }
@@ -96,6 +104,7 @@ private:
     BoundCheckBox* analyticsToggle_ = nullptr;
     QPushButton* privacyPolicyLink_ = nullptr;
     BoundCheckBox* autoUpdateToggle_ = nullptr;
+    QLabel* updateMethodNote_ = nullptr;
     SettingsUpdatesSection* updatesSection_ = nullptr;
     QPushButton* resetButton_ = nullptr;
     QPointer<QMessageBox> resetConfirmation_;

@@ -71,12 +71,11 @@ int runResidentProgram(int argc, char* argv[]) {
     AppDelegate delegate({preferences, accessibility, workspace, windowSystem, clock, menus, hotkey,
                           analytics, usage, runner, NotificationCenter::defaultCenter(),
                           RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt},
-                          nullptr, &updates.services()});
+                          nullptr, updates.services()});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggleSearchPanel);
-    ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate,
-                            updates.services());
+    ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate, updates);
     delegate.setWindowFactories(windows.factories());
     // The chosen theme, at start and whenever it or the desktop's light or dark preference changes.
     PortalAppearance desktopAppearance;

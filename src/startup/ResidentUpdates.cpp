@@ -14,7 +14,8 @@ namespace cv {
 
 ResidentUpdates::ResidentUpdates(ResidentBackends& backends, AnalyticsService& analytics,
                                  CrashReporting& crashReporting)
-    : check_({fetch_, backends.system, backends.preferences, backends.clock, analytics, crashReporting},
+    : method_(updateMethodFromBuildSettings())
+    , check_({fetch_, backends.system, backends.preferences, backends.clock, analytics, crashReporting},
              updateManifestUrlFromBuildSettings())
     , updater_(download_, install_,
                std::make_shared<UpdateInstaller>(std::make_shared<LibarchiveUnpacker>(),

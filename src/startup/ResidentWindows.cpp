@@ -6,6 +6,7 @@
 #include "app/SettingsWindow.h"
 #include "app/ShortcutRecorder.h"
 #include "startup/LinuxBackends.h"
+#include "startup/ResidentUpdates.h"
 
 #include <QDesktopServices>
 
@@ -27,9 +28,11 @@ QWidget* ResidentWindows::makeSettings() {
     const AboutContent site = aboutContent(backends_.system, AboutBuildSettings::compiledIn());
     const QUrl privacy =
         site.productUrl.isValid() ? site.productUrl.resolved(QUrl(QStringLiteral("privacy/"))) : QUrl();
+    AppDelegate::UpdateServices* updates = updates_.services();
     auto* window = new SettingsWindow(SettingsServices{
         backends_.preferences, notifications_, hotkey_, backends_.usage, backends_.autostart, openInBrowser,
-        privacy, [this] { return delegate_.statusItemAvailable(); }, &updates_.check, &updates_.updater});
+        privacy, [this] { return delegate_.statusItemAvailable(); }, updates ? &updates->check : nullptr,
+        updates ? &updates->updater : nullptr, updates_.method()});
     QObject::connect(window, &SettingsWindow::quitRequested, &delegate_, &AppDelegate::quitApp);
     QObject::connect(&delegate_, &AppDelegate::statusItemAvailabilityChanged, window,
                      &SettingsWindow::trayAvailabilityChanged);

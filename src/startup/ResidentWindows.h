@@ -5,13 +5,14 @@
 namespace cv {
 
 struct ResidentBackends;
+class ResidentUpdates;
 
 // The windows the resident program opens from its status menu (the settings with their shortcut recorder,
 // About), made over the backends; lives as long as the program.
 class ResidentWindows {
 public:
     ResidentWindows(ResidentBackends& backends, HotkeyService& hotkey, NotificationCenter& notifications,
-                    AppDelegate& delegate, AppDelegate::UpdateServices& updates)
+                    AppDelegate& delegate, ResidentUpdates& updates)
         : backends_(backends)
         , hotkey_(hotkey)
         , notifications_(notifications)
@@ -28,7 +29,7 @@ private:
     HotkeyService& hotkey_;
     NotificationCenter& notifications_;
     AppDelegate& delegate_;
-    AppDelegate::UpdateServices& updates_;
+    ResidentUpdates& updates_;
 };
 
 }  // namespace cv

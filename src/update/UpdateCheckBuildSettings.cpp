@@ -5,6 +5,9 @@
 #ifndef CINDERVAULT_UPDATE_HOST
 #define CINDERVAULT_UPDATE_HOST ""
 #endif
+#ifndef CINDERVAULT_UPDATES_BY_PACKAGE
+#define CINDERVAULT_UPDATES_BY_PACKAGE 0
+#endif
 #ifndef CINDERVAULT_UPDATE_LOOPBACK_HTTP
 #define CINDERVAULT_UPDATE_LOOPBACK_HTTP 0
 #endif
@@ -29,6 +32,13 @@ std::optional<QUrl> updateManifestUrl(const QString& host) {
 
 std::optional<QUrl> updateManifestUrlFromBuildSettings() {
     return updateManifestUrl(QString::fromUtf8(CINDERVAULT_UPDATE_HOST));
+}
+
+UpdateMethod updateMethodFromBuildSettings() {
+    if (CINDERVAULT_UPDATES_BY_PACKAGE) {
+        return UpdateMethod::packageManager;
+    }
+    return updateManifestUrlFromBuildSettings() ? UpdateMethod::selfUpdater : UpdateMethod::none;
 }
 
 bool isAllowedDownloadUrl(const QUrl& url) {

@@ -15,6 +15,17 @@ std::optional<QUrl> updateManifestUrl(const QString& host);
 // checks for updates.
 std::optional<QUrl> updateManifestUrlFromBuildSettings();
 
+// How this build is updated.
+enum class UpdateMethod {
+    selfUpdater,     // the update check against the built-in host, and the signed self-updater
+    packageManager,  // the system's package manager: the program checks for nothing
+    none,            // nothing: no update host was built in
+};
+
+// How this build is updated: a package build (CINDERVAULT_UPDATES=package) by the package manager, whatever
+// host it holds; any other by the self-updater when it holds a usable update host, else not at all.
+UpdateMethod updateMethodFromBuildSettings();
+
 // Whether a release may be downloaded from `url`: over HTTPS only, so nobody on the way can hand over another
 // (an older, genuinely signed) release; a test build may also fetch over HTTP from this machine.
 bool isAllowedDownloadUrl(const QUrl& url);

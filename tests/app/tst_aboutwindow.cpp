@@ -243,6 +243,45 @@ private Q_SLOTS:
                 frame.width() + frame.height());
     }
 
+    // Height the window has beyond its content's stays out of the column: the gaps between what each row
+    // draws (a label's text centred in its box) are even, but for the pairs set closer (name and version,
+    // credit and maker).
+    void gapsBetweenTheRowsAreEven_data() {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("with links") << QStringLiteral("orrowen.example");
+        QTest::newRow("without links") << QString();
+    }
+    void gapsBetweenTheRowsAreEven() {
+        QFETCH(QString, host);
+        Harness h(host);
+        h.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(h.window.get()));
+        QMap<int, int> rows;  // the top of what a row draws, and its bottom
+        for (QWidget* widget : h.window->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            if (!widget->isVisibleTo(h.window.get()) || (!label && widget->height() != 1)) {
+                continue;  // neither a text, the icon nor the divider
+            }
+            const int drawn = !label                       ? widget->height()
+                              : label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                           : label->sizeHint().height();
+            const int top = widget->mapTo(h.window.get(), QPoint()).y() + (widget->height() - drawn) / 2;
+            rows[top] = qMax(rows.value(top), top + drawn);
+        }
+        QList<int> gaps;
+        QStringList said;
+        for (auto row = rows.cbegin(); std::next(row) != rows.cend(); ++row) {
+            const int gap = std::next(row).key() - row.value();
+            if (gap >= 8) {
+                gaps.append(gap);
+                said.append(QString::number(gap));
+            }
+        }
+        QVERIFY(gaps.size() >= 4);
+        const auto [narrowest, widest] = std::minmax_element(gaps.cbegin(), gaps.cend());
+        QVERIFY2(*widest - *narrowest <= 4, qPrintable(said.join(u' ')));
+    }
+
     void hasAFixedSize() {
         Harness h;
         QCOMPARE(h.window->width(), AboutWindow::windowWidth);

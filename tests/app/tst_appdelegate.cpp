@@ -363,6 +363,19 @@ private Q_SLOTS:
         QVERIFY(!item(shell.statusItem.menu, "Download Update — v2.1.0"));
     }
 
+    // A build that does not update itself (a package, or one without an update server) offers no update,
+    // whoever posts a notice: the entry could not install it.
+    void withoutUpdateServicesNoUpdateIsOffered() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        AppDelegate& delegate = shell.launch();
+        const QStringList before = titles(shell.statusItem.menu);
+        shell.notifications.post(Notifications::updateAvailable, updateNotice(QStringLiteral("2.1.0")));
+        QVERIFY(!delegate.pendingUpdate());
+        QCOMPARE(titles(shell.statusItem.menu), before);
+        QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
+    }
+
     // The automatic check runs once, 2 s after the launch, not before.
     void theAutomaticCheckRunsAfterTheLaunch() {
         Shell shell;

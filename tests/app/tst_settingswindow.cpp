@@ -44,6 +44,7 @@ using namespace cv;
 using namespace cv::testing;
 
 Q_DECLARE_METATYPE(cv::HttpAnswer)
+Q_DECLARE_METATYPE(cv::UpdateMethod)
 
 namespace {
 
@@ -69,6 +70,10 @@ struct Harness {
     QList<QUrl> openedUrls;
     bool trayAvailable = true;
     UpdateStack updates;
+    // The build: its privacy policy address, and whether it updates itself (else how it is updated).
+    QUrl privacyPolicyUrl{QStringLiteral("https://example.org/apps/cindervault/privacy/")};
+    bool selfUpdating = true;
+    UpdateMethod updateMethod = UpdateMethod::selfUpdater;
     QList<Post> posts;
     std::unique_ptr<SettingsWindow> window;
 
@@ -88,9 +93,9 @@ struct Harness {
     SettingsWindow& open() {
         window = std::make_unique<SettingsWindow>(
             SettingsServices{preferences, notifications, hotkey, usage, loginItem,
-                             [this](const QUrl& url) { openedUrls.append(url); },
-                             QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
-                             [this] { return trayAvailable; }, updates.check.get(), updates.updater.get()});
+                             [this](const QUrl& url) { openedUrls.append(url); }, privacyPolicyUrl,
+                             [this] { return trayAvailable; }, selfUpdating ? updates.check.get() : nullptr,
+                             selfUpdating ? updates.updater.get() : nullptr, updateMethod});
         window->show();
         return *window;
     }
@@ -412,13 +417,19 @@ private Q_SLOTS:
         QVERIFY(shown(withoutTray.general().noTrayNote()));
     }
 
+    // The confirmation: plain text buttons, Cancel the default with the focus, Reset marked destructive; only
+    // Reset resets, and Return and Escape keep the history.
     void resetAsksAndOnlyResetResets_data() {
-        QTest::addColumn<bool>("confirm");
-        QTest::newRow("reset") << true;
-        QTest::newRow("cancel") << false;
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("resets");
+        QTest::newRow("reset") << "Reset" << true;
+        QTest::newRow("cancel") << "Cancel" << false;
+        QTest::newRow("return") << "Return" << false;
+        QTest::newRow("escape") << "Escape" << false;
     }
     void resetAsksAndOnlyResetResets() {
-        QFETCH(bool, confirm);
+        QFETCH(QString, answer);
+        QFETCH(bool, resets);
         Harness h;
         h.usage.recordUsage(QStringLiteral("app"), QStringLiteral("File → Save"));
         h.open();
@@ -426,22 +437,37 @@ private Q_SLOTS:
         QMessageBox* box = h.window->resetConfirmation();
         QVERIFY(box);
         QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
         QCOMPARE(box->text(), QStringLiteral("Reset all usage history?"));
+        QVERIFY(box->informativeText().endsWith(QStringLiteral("This cannot be undone.")));
         h.window->resetButton()->click();  // the open box is not asked again
         QCOMPARE(h.window->findChildren<QMessageBox*>().size(), 1);
-        QAbstractButton* answer = nullptr;
+
+        QHash<QString, QAbstractButton*> buttons;
         for (QAbstractButton* button : box->buttons()) {
-            if (box->buttonRole(button) ==
-                (confirm ? QMessageBox::DestructiveRole : QMessageBox::RejectRole)) {
-                answer = button;
-            }
+            QVERIFY2(button->icon().isNull(), qPrintable(button->text()));
+            buttons.insert(button->text(), button);
         }
-        QVERIFY(answer);
-        QCOMPARE(answer->text(), confirm ? QStringLiteral("Reset") : QStringLiteral("Cancel"));
-        answer->click();
+        QCOMPARE(buttons.size(), 2);
+        QAbstractButton* reset = buttons.value(QStringLiteral("Reset"));
+        QAbstractButton* cancel = buttons.value(QStringLiteral("Cancel"));
+        QVERIFY(reset && cancel);
+        QCOMPARE(box->buttonRole(reset), QMessageBox::DestructiveRole);
+        QCOMPARE(box->buttonRole(cancel), QMessageBox::RejectRole);
+        QVERIFY(reset->property("destructive").toBool());
+        QCOMPARE(box->defaultButton(), cancel);
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cancel));
+
+        if (answer == QLatin1String("Return") || answer == QLatin1String("Escape")) {
+            QTest::keyClick(QApplication::focusWidget(),
+                            answer == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+        } else {
+            buttons.value(answer)->click();
+        }
         QTRY_VERIFY(!h.window->resetConfirmation());  // deleted once closed
-        QCOMPARE(h.usage.count(QStringLiteral("app"), QStringLiteral("File → Save")), confirm ? 0 : 1);
-        QCOMPARE(h.store.value(Keys::menuItemUsage).toMap().isEmpty(), confirm);
+        QCOMPARE(h.usage.count(QStringLiteral("app"), QStringLiteral("File → Save")), resets ? 0 : 1);
+        QCOMPARE(h.store.value(Keys::menuItemUsage).toMap().isEmpty(), resets);
     }
 
     // The entry's state is shown, not the stored choice: the desktop's own settings may have changed it.
@@ -684,6 +710,69 @@ private Q_SLOTS:
         h.window.reset();
         h.updates.answerManifest(QStringLiteral("2.0.0"));
         QCoreApplication::processEvents();  // the completion, queued, finds no window
+    }
+
+    // A build that updates itself has the toggle and "Check Now"; any other says how it is updated instead,
+    // with no control that would do nothing.
+    void theUpdatesSectionFollowsHowTheBuildIsUpdated_data() {
+        QTest::addColumn<bool>("selfUpdating");
+        QTest::addColumn<UpdateMethod>("method");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("update server") << true << UpdateMethod::selfUpdater << QString();
+        QTest::newRow("package") << false << UpdateMethod::packageManager
+                                 << QStringLiteral(
+                                        "Cindervault is updated by your system's package manager (apt).");
+        QTest::newRow("no update server")
+            << false << UpdateMethod::none << QStringLiteral("This build does not check for updates.");
+    }
+    void theUpdatesSectionFollowsHowTheBuildIsUpdated() {
+        QFETCH(bool, selfUpdating);
+        QFETCH(UpdateMethod, method);
+        QFETCH(QString, note);
+        Harness h;
+        h.selfUpdating = selfUpdating;
+        h.updateMethod = method;
+        h.open();
+        QGroupBox* section = nullptr;
+        for (QGroupBox* box : h.window->findChildren<QGroupBox*>()) {
+            if (box->title() == QStringLiteral("Updates")) {
+                section = box;
+            }
+        }
+        QVERIFY(section);
+        QStringList controls;
+        for (const QAbstractButton* button : section->findChildren<QAbstractButton*>()) {
+            if (shown(button)) {
+                controls.append(button->text());
+            }
+        }
+        QStringList texts;
+        for (const QLabel* label : section->findChildren<QLabel*>()) {
+            if (shown(label) && !label->text().isEmpty()) {
+                texts.append(label->text());
+            }
+        }
+        if (note.isEmpty()) {
+            QCOMPARE(controls, (QStringList{"Automatically check for updates", "Check Now"}));
+            QVERIFY(texts.isEmpty());
+            QVERIFY(!h.window->updateMethodNote());
+        } else {
+            QVERIFY2(controls.isEmpty(), qPrintable(controls.join(u", ")));
+            QCOMPARE(texts, QStringList{note});
+            QCOMPARE(h.window->updateMethodNote()->text(), note);
+            QVERIFY(!h.window->autoUpdateToggle() && !h.window->updatesSection());
+        }
+    }
+
+    // No address built in: no link that could open nothing.
+    void noPrivacyLinkWithoutAnAddress() {
+        Harness h;
+        h.privacyPolicyUrl = QUrl();
+        h.open();
+        QVERIFY(!h.window->privacyPolicyLink());
+        for (const QPushButton* button : h.window->findChildren<QPushButton*>()) {
+            QVERIFY2(!button->text().contains(QStringLiteral("privacy")), qPrintable(button->text()));
+        }
     }
 
     void linksAndAccessibilityReachTheShell() {
