@@ -57,6 +57,11 @@ QString updateMethodText(UpdateMethod method) {
                : QStringLiteral("This build does not check for updates.");
 }
 
+// A button whose action cannot be undone: its label in the failure red, readable on the button.
+void showAsDestructive(QPushButton& button) {
+    keepRoleLook(button, {std::nullopt, ColorRole::Failure, QPalette::ButtonText, QPalette::Button});
+}
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
@@ -199,7 +204,7 @@ QWidget* SettingsWindow::makeDataSection() {
     auto* section = new QGroupBox(QStringLiteral("Data"));
     auto* layout = new QVBoxLayout(section);
     resetButton_ = new QPushButton(QStringLiteral("Reset Usage History"), section);
-    keepRoleLook(*resetButton_, {std::nullopt, ColorRole::Failure, QPalette::ButtonText, QPalette::Button});
+    showAsDestructive(*resetButton_);
     connect(resetButton_, &QPushButton::clicked, this, &SettingsWindow::confirmReset);
     layout->addWidget(resetButton_, 0, Qt::AlignLeft);
     return section;
@@ -222,9 +227,9 @@ void SettingsWindow::confirmReset() {
         explanation->setMinimumWidth(explanation->fontMetrics().averageCharWidth() * 56);
     }
     // Buttons of text alone (a standard Cancel takes the style's icon), the safe one the default: Return and
-    // Escape both keep the history. The destructive one is marked for the theme to draw.
+    // Escape both keep the history. The destructive one says so in red.
     QPushButton* reset = box->addButton(QStringLiteral("Reset"), QMessageBox::DestructiveRole);
-    reset->setProperty("destructive", true);
+    showAsDestructive(*reset);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);

@@ -13,6 +13,7 @@
 #include "support/ManualClock.h"
 #include "support/MemoryPreferenceStore.h"
 #include "support/ScriptedKeyEventSource.h"
+#include "support/SettingsWindowServices.h"
 #include "support/UpdateStack.h"
 #include "ui/TextStyle.h"
 #include "ui/Theme.h"
@@ -57,19 +58,9 @@ struct Post {
     QVariant storedThen;
 };
 
-struct Harness {
-    MemoryPreferenceStore store;
-    Preferences preferences{store};
-    NotificationCenter notifications;
-    ScriptedKeyEventSource keys;
-    FakeAccessibility accessibility;
-    ManualClock clock;
-    HotkeyService hotkey{preferences, keys, accessibility, clock};
-    UsageTracker usage{preferences};
-    FakeLoginItem loginItem;
+struct Harness : SettingsWindowServices {
     QList<QUrl> openedUrls;
     bool trayAvailable = true;
-    UpdateStack updates;
     // The build: its privacy policy address, and whether it updates itself (else how it is updated).
     QUrl privacyPolicyUrl{QStringLiteral("https://example.org/apps/cindervault/privacy/")};
     bool selfUpdating = true;
@@ -454,7 +445,8 @@ private Q_SLOTS:
         QVERIFY(reset && cancel);
         QCOMPARE(box->buttonRole(reset), QMessageBox::DestructiveRole);
         QCOMPARE(box->buttonRole(cancel), QMessageBox::RejectRole);
-        QVERIFY(reset->property("destructive").toBool());
+        QCOMPARE(reset->palette().color(QPalette::ButtonText),
+                 h.window->resetButton()->palette().color(QPalette::ButtonText));  // the destructive red
         QCOMPARE(box->defaultButton(), cancel);
         QVERIFY(QTest::qWaitForWindowActive(box));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cancel));

@@ -13,6 +13,7 @@
 #include "support/MemoryPreferenceStore.h"
 #include "support/PanelFixture.h"
 #include "support/ScriptedKeyEventSource.h"
+#include "support/SettingsWindowServices.h"
 #include "support/UpdateStack.h"
 #include "ui/Theme.h"
 
@@ -362,29 +363,25 @@ public:
     virtual QWidget& window() = 0;
 };
 
-struct SettingsScene : Scene {
-    MemoryPreferenceStore store;
-    Preferences preferences{store};
-    NotificationCenter notifications;
-    ScriptedKeyEventSource keys;
-    FakeAccessibility accessibility;
-    ManualClock clock;
-    HotkeyService hotkey{preferences, keys, accessibility, clock};
-    UsageTracker usage{preferences};
-    FakeLoginItem loginItem;
+struct SettingsScene : Scene, SettingsWindowServices {
     FakeKeyboardLayout layout;
-    UpdateStack updates;
     std::unique_ptr<SettingsWindow> settings;
     ShortcutRecorder* recorder = nullptr;
 
-    SettingsScene(const QString& mode, bool hotkeyActive) {
+    // `packaged`: a build that apt updates, without the update services or a privacy policy's address.
+    SettingsScene(const QString& mode, bool hotkeyActive, bool packaged = false) {
         store.setValue(PreferenceKeys::hotkeyMode, mode);
+        // The theme picker shows the theme the window opens in.
+        const char* const themeNames[] = {"system", "light", "dark"};
+        store.setValue(PreferenceKeys::appearance, QString::fromLatin1(themeNames[int(Theme::current())]));
         accessibility.trusted = hotkeyActive;
         hotkey.startMonitoring();
-        settings = std::make_unique<SettingsWindow>(
-            SettingsServices{preferences, notifications, hotkey, usage, loginItem, [](const QUrl&) {},
-                             QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
-                             [] { return true; }, updates.check.get(), updates.updater.get()});
+        settings = std::make_unique<SettingsWindow>(SettingsServices{
+            preferences, notifications, hotkey, usage, loginItem, [](const QUrl&) {},
+            packaged ? QUrl() : QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
+            [] { return true; }, packaged ? nullptr : updates.check.get(),
+            packaged ? nullptr : updates.updater.get(),
+            packaged ? UpdateMethod::packageManager : UpdateMethod::selfUpdater});
         recorder = new ShortcutRecorder(layout, {});
         settings->hotkeySection().setShortcutRecorder(recorder);
         settings->show();
@@ -508,6 +505,8 @@ const QList<std::pair<const char*, SceneMaker>>& scenes() {
          [] { return std::make_unique<PanelScene>(QString(), std::nullopt, AXError::Failure, false); }},
         {"settings",
          [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true); }},
+        {"settings-package",
+         [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, true); }},
         {"settings-custom-shortcut",
          [] { return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true); }},
         {"settings-hotkey-inactive",

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "hotkey/HotkeyService.h"
+#include "search/UsageTracker.h"
+#include "settings/NotificationCenter.h"
+#include "settings/Preferences.h"
+#include "support/FakeAccessibility.h"
+#include "support/FakeLoginItem.h"
+#include "support/ManualClock.h"
+#include "support/MemoryPreferenceStore.h"
+#include "support/ScriptedKeyEventSource.h"
+#include "support/UpdateStack.h"
+
+namespace cv::testing {
+
+// What a settings window reads, writes and drives, over fakes: preferences in memory, the hotkey service
+// over scripted keys, a fake login item, the update stack.
+struct SettingsWindowServices {
+    MemoryPreferenceStore store;
+    Preferences preferences{store};
+    NotificationCenter notifications;
+    ScriptedKeyEventSource keys;
+    FakeAccessibility accessibility;
+    ManualClock clock;
+    HotkeyService hotkey{preferences, keys, accessibility, clock};
+    UsageTracker usage{preferences};
+    FakeLoginItem loginItem;
+    UpdateStack updates;
+};
+
+}  // namespace cv::testing
