@@ -27,12 +27,13 @@ set(allowed_platform/linux/menumodel platform/linux/system platform util)
 set(allowed_platform/linux/dbusmenu platform/linux/system platform util)
 set(allowed_platform/linux/x11 platform/linux/system platform util)
 set(allowed_platform/linux/install platform util)
+set(allowed_platform/linux/gsettings platform/linux/system platform util)
 set(checked util platform settings menu search hotkey telemetry update ui panel app cli crashreport platform/qt
     platform/linux/system platform/linux/xdg platform/linux/atspi platform/linux/menumodel platform/linux/dbusmenu
     platform/linux/x11
-    platform/linux/install)
+    platform/linux/install platform/linux/gsettings)
 # Headers no file below the entry points includes, whatever its layer allows.
-set(foreign_everywhere "^xcb/" "^X11/" "^xkbcommon/" "^dbus/")
+set(foreign_everywhere "^xcb/" "^X11/" "^xkbcommon/" "^dbus/" "^gio/" "^glib")
 # Headers a backend does not include though it is a Linux one: the global-menu backend works where no X11 is.
 set(foreign_platform/linux/dbusmenu "^xcb/" "^X11/")
 
