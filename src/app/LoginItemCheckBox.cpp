@@ -1,33 +1,21 @@
 #include "app/LoginItemCheckBox.h"
 
 #include "settings/PreferenceKeys.h"
+#include "ui/StateRefresh.h"
 #include "util/Logging.h"
-
-#include <QEvent>
 
 namespace cv {
 
 LoginItemCheckBox::LoginItemCheckBox(Preferences& preferences, LoginItem& loginItem, QWidget* parent)
     : QCheckBox(QStringLiteral("Launch at login"), parent), preferences_(preferences), loginItem_(loginItem) {
     showState();
+    refreshWhenShownOrActivated(*this, [this] { showState(); });
     // clicked comes from the user only (mouse or keyboard), never from showing the state.
     connect(this, &QCheckBox::clicked, this, &LoginItemCheckBox::change);
 }
 
 void LoginItemCheckBox::showState() {
     setChecked(loginItem_.isRegistered());
-}
-
-void LoginItemCheckBox::showEvent(QShowEvent* event) {
-    QCheckBox::showEvent(event);
-    showState();
-}
-
-void LoginItemCheckBox::changeEvent(QEvent* event) {
-    QCheckBox::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        showState();
-    }
 }
 
 void LoginItemCheckBox::change(bool launch) {

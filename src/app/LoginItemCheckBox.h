@@ -23,10 +23,6 @@ Q_SIGNALS:
     void changeMade();
     void changeFailed(const QString& description);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
 private:
     void change(bool launch);
 

@@ -1,5 +1,6 @@
 #include "app/SettingsHotkeySection.h"
 
+#include "app/DesktopShortcutRow.h"
 #include "app/LinuxTexts.h"
 #include "app/SettingsControls.h"
 #include "settings/Notifications.h"
@@ -30,7 +31,8 @@ constexpr ModeRow modeRows[] = {
 }  // namespace
 
 SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, NotificationCenter& notifications,
-                                             HotkeyService& hotkey, QWidget* parent)
+                                             HotkeyService& hotkey, DesktopKeyBinding* desktopShortcut,
+                                             QWidget* parent)
     : QGroupBox(QStringLiteral("Hotkey"), parent)
     , preferences_(preferences)
     , notifications_(notifications)
@@ -76,6 +78,10 @@ SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, Notificat
     pickerRow->addRow(QStringLiteral("Activation method"), modePicker_);
     layout->addLayout(pickerRow);
     layout->addWidget(shortcutRow_);
+    if (desktopShortcut && desktopShortcut->isAvailable()) {
+        desktopShortcutRow_ = new DesktopShortcutRow(*desktopShortcut, this);
+        layout->addWidget(desktopShortcutRow_);
+    }
 
     // activated comes from the user only, also for the row already shown.
     connect(modePicker_, &QComboBox::activated, this, [this](int index) { pickMode(modeRows[index].mode); });

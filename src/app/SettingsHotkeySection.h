@@ -16,6 +16,8 @@ class QHBoxLayout;
 
 namespace cv {
 
+class DesktopKeyBinding;
+class DesktopShortcutRow;
 class KeyWatch;
 class SettingsWarning;
 
@@ -25,8 +27,9 @@ class SettingsWarning;
 class SettingsHotkeySection : public QGroupBox {
     Q_OBJECT
 public:
+    // `desktopShortcut`: the desktop's own shortcut for the panel, offered where the desktop keeps one.
     SettingsHotkeySection(Preferences& preferences, NotificationCenter& notifications, HotkeyService& hotkey,
-                          QWidget* parent = nullptr);
+                          DesktopKeyBinding* desktopShortcut = nullptr, QWidget* parent = nullptr);
     ~SettingsHotkeySection() override;
 
     // Puts the recorder into the shortcut row (the section takes it over); it shows recordedShortcut() and
@@ -42,6 +45,8 @@ public:
     SettingsWarning* secureInputWarning() const { return secureInputWarning_; }
     SettingsWarning* accessibilityWarning() const { return accessibilityWarning_; }
     QWidget* shortcutRow() const { return shortcutRow_; }
+    // None where the desktop keeps no shortcuts of its own for the panel.
+    DesktopShortcutRow* desktopShortcutRow() const { return desktopShortcutRow_; }
 
 Q_SIGNALS:
     void openAccessibilitySettingsRequested();
@@ -59,6 +64,7 @@ private:
     QComboBox* modePicker_;
     QWidget* shortcutRow_;
     QHBoxLayout* recorderSlot_;
+    DesktopShortcutRow* desktopShortcutRow_ = nullptr;
     std::unique_ptr<KeyWatch> modeWatch_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hotkey/HotkeyService.h"
+#include "platform/DesktopKeyBinding.h"
 #include "platform/LoginItem.h"
 #include "search/UsageTracker.h"
 #include "settings/NotificationCenter.h"
@@ -45,6 +46,8 @@ struct SettingsServices {
     UpdateCheckService* updateCheck = nullptr;
     SelfUpdater* selfUpdater = nullptr;
     UpdateMethod updateMethod = UpdateMethod::none;
+    DesktopKeyBinding* desktopShortcut =
+        nullptr;  // the desktop's own shortcut for the panel, where it keeps one
 };
 
 // The settings window, titled "Cindervault Settings", 440 wide and as tall as its content: the sections

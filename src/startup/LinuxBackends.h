@@ -5,6 +5,7 @@
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiWorkspace.h"
 #include "platform/linux/dbusmenu/DbusmenuSource.h"
+#include "platform/linux/gsettings/GnomeCustomShortcut.h"
 #include "platform/linux/menumodel/GtkMenuModelSource.h"
 #include "platform/linux/system/LinuxSystemInfo.h"
 #include "platform/linux/x11/X11KeyEventSource.h"
@@ -77,6 +78,8 @@ struct ResidentBackends : LinuxBackends {
     NetworkHttpClient http;
     LinuxSystemInfo system;
     AutostartEntry autostart{QCoreApplication::applicationFilePath(), QStringLiteral(CINDERVAULT_APP_ID)};
+    GnomeCustomShortcut gnomeShortcut{
+        GnomeCustomShortcut::toggleCommand(QCoreApplication::applicationFilePath())};
     std::unique_ptr<XkbKeyboardLayout> keyboardLayout = XkbKeyboardLayout::fromDisplay();  // none: no display
 
     ResidentBackends() {

@@ -1,3 +1,4 @@
+#include "app/DesktopShortcutRow.h"
 #include "app/LoginItemCheckBox.h"
 #include "app/SettingsControls.h"
 #include "app/SettingsGeneralSection.h"
@@ -86,7 +87,7 @@ struct Harness : SettingsWindowServices {
             SettingsServices{preferences, notifications, hotkey, usage, loginItem,
                              [this](const QUrl& url) { openedUrls.append(url); }, privacyPolicyUrl,
                              [this] { return trayAvailable; }, selfUpdating ? updates.check.get() : nullptr,
-                             selfUpdating ? updates.updater.get() : nullptr, updateMethod});
+                             selfUpdating ? updates.updater.get() : nullptr, updateMethod, &desktopShortcut});
         window->show();
         return *window;
     }
@@ -275,6 +276,46 @@ private Q_SLOTS:
         QVERIFY(!h.window->autoUpdateToggle()->isChecked());
         QVERIFY(h.posts.isEmpty());
         QVERIFY(h.loginItem.calls.isEmpty());
+    }
+
+    // Where the desktop keeps shortcuts of its own, one button sets ours up and one removes it; the row says
+    // which key opens the panel, and why a key was refused.
+    void theDesktopShortcutIsSetUpAndRemovedByOneButton() {
+        Harness h;
+        h.open();
+        DesktopShortcutRow* row = h.hotkeySection().desktopShortcutRow();
+        QVERIFY(row && shown(row));
+        QCOMPARE(row->stateLabel()->text(), QStringLiteral("No GNOME keyboard shortcut opens the panel."));
+        QCOMPARE(row->button()->text(), QStringLiteral("Set Up Ctrl+Alt+Space"));
+        row->button()->click();
+        QCOMPARE(h.desktopShortcut.bound, QStringLiteral("Ctrl+Alt+Space"));
+        QCOMPARE(row->stateLabel()->text(),
+                 QStringLiteral("Ctrl+Alt+Space opens the panel (a GNOME keyboard shortcut)."));
+        QCOMPARE(row->button()->text(), QStringLiteral("Remove Shortcut"));
+        row->button()->click();
+        QCOMPARE(h.desktopShortcut.bound, std::nullopt);
+
+        // Changed in the desktop's settings while the window was open: shown on coming back to it.
+        h.desktopShortcut.bound = QStringLiteral("Super+M");
+        h.window->hide();
+        h.window->show();
+        QCOMPARE(row->stateLabel()->text(),
+                 QStringLiteral("Super+M opens the panel (a GNOME keyboard shortcut)."));
+
+        h.desktopShortcut.bound.reset();
+        h.desktopShortcut.refusal =
+            KeyBindingFailure{KeyBindingError::keyTaken, QStringLiteral("Ctrl+Alt+Space is taken.")};
+        row->button()->click();
+        QVERIFY(shown(row->failureCaption()));
+        QCOMPARE(row->failureCaption()->text(), QStringLiteral("Ctrl+Alt+Space is taken."));
+        QCOMPARE(row->button()->text(), QStringLiteral("Set Up Ctrl+Alt+Space"));
+    }
+
+    void noDesktopShortcutRowWhereTheDesktopKeepsNone() {
+        Harness h;
+        h.desktopShortcut.available = false;
+        h.open();
+        QCOMPARE(h.hotkeySection().desktopShortcutRow(), nullptr);
     }
 
     void hotkeyWarningsAndShortcutRowFollowTheirConditions_data() {

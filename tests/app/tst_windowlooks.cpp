@@ -1,4 +1,5 @@
 #include "app/AboutWindow.h"
+#include "app/DesktopShortcutRow.h"
 #include "app/OnboardingWindow.h"
 #include "app/SettingsHotkeySection.h"
 #include "app/SettingsWindow.h"
@@ -381,7 +382,7 @@ struct SettingsScene : Scene, SettingsWindowServices {
             packaged ? QUrl() : QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
             [] { return true; }, packaged ? nullptr : updates.check.get(),
             packaged ? nullptr : updates.updater.get(),
-            packaged ? UpdateMethod::packageManager : UpdateMethod::selfUpdater});
+            packaged ? UpdateMethod::packageManager : UpdateMethod::selfUpdater, &desktopShortcut});
         recorder = new ShortcutRecorder(layout, {});
         settings->hotkeySection().setShortcutRecorder(recorder);
         settings->show();
@@ -507,6 +508,16 @@ const QList<std::pair<const char*, SceneMaker>>& scenes() {
          [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true); }},
         {"settings-package",
          [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, true); }},
+        {"settings-gnome-shortcut-refused",
+         [] {
+             auto scene = std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true);
+             scene->desktopShortcut.refusal = KeyBindingFailure{
+                 KeyBindingError::keyTaken,
+                 QStringLiteral(
+                     "Ctrl+Alt+Space is taken by GNOME's shortcut “Switch to next input source”.")};
+             scene->settings->hotkeySection().desktopShortcutRow()->button()->click();
+             return scene;
+         }},
         {"settings-custom-shortcut",
          [] { return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true); }},
         {"settings-hotkey-inactive",

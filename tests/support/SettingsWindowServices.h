@@ -5,6 +5,7 @@
 #include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
 #include "support/FakeAccessibility.h"
+#include "support/FakeDesktopKeyBinding.h"
 #include "support/FakeLoginItem.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPreferenceStore.h"
@@ -14,7 +15,7 @@
 namespace cv::testing {
 
 // What a settings window reads, writes and drives, over fakes: preferences in memory, the hotkey service
-// over scripted keys, a fake login item, the update stack.
+// over scripted keys, a fake login item, a desktop that keeps shortcuts of its own, the update stack.
 struct SettingsWindowServices {
     MemoryPreferenceStore store;
     Preferences preferences{store};
@@ -25,6 +26,7 @@ struct SettingsWindowServices {
     HotkeyService hotkey{preferences, keys, accessibility, clock};
     UsageTracker usage{preferences};
     FakeLoginItem loginItem;
+    FakeDesktopKeyBinding desktopShortcut;
     UpdateStack updates;
 };
 
