@@ -151,6 +151,45 @@ private Q_SLOTS:
             [] { return activeWindowName() == QStringLiteral("About Mousepad"); }));
         QVERIFY(visibleWindowsOf(resident.pid()).isEmpty());
     }
+
+    // Escape closes the panel and gives the seat's keyboard back to the application: what is typed next
+    // edits its document (its title gains the unsaved mark), with no click.
+    void escapeGivesTheKeyboardBack_data() {
+        QTest::addColumn<QByteArray>("qtPlatform");  // the resident's QT_QPA_PLATFORM; empty: its own choice
+        QTest::newRow("panel on XWayland") << QByteArray();
+        QTest::newRow("panel as a native window") << QByteArray("wayland");
+    }
+    void escapeGivesTheKeyboardBack() {
+        QFETCH(QByteArray, qtPlatform);
+        QProcessEnvironment native = QProcessEnvironment::systemEnvironment();
+        native.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+        LaunchedApplication editor(QStringLiteral("mousepad"), {}, native);
+        QVERIFY(LaunchedApplication::waitFor(
+            [] { return activeWindowName().endsWith(QStringLiteral("Mousepad")); }));
+        std::unique_ptr<ObservedResident> started;
+        {
+            const ScopedVariable residentPlatform("QT_QPA_PLATFORM", qtPlatform);
+            started = std::make_unique<ObservedResident>(true);
+        }
+        ObservedResident& resident = *started;
+        QVERIFY(resident.waitToSay(QStringLiteral("cindervault.app: ready")));
+        QVERIFY(resident.learntInFront(editor.pid()));
+        const qsizetype before = resident.lineCount();
+        QVERIFY(toggle());
+        QVERIFY(resident.waitForLine(QRegularExpression(QStringLiteral("list painted: \\d+ rows")), before)
+                    .hasMatch());
+        typeOnSeat(QStringLiteral("type --delay 60 ab"));
+        QVERIFY(
+            resident
+                .waitForLine(QRegularExpression(QStringLiteral("list painted: \\d+ rows for \"ab\"")), before)
+                .hasMatch());
+        typeOnSeat(QStringLiteral("key Escape"));
+        QVERIFY(LaunchedApplication::waitFor(
+            [] { return activeWindowName().endsWith(QStringLiteral("Mousepad")); }));
+        typeOnSeat(QStringLiteral("type --delay 60 zq"));
+        QVERIFY2(LaunchedApplication::waitFor([] { return activeWindowName().startsWith(u'*'); }),
+                 qPrintable(activeWindowName()));
+    }
 };
 
 QTEST_MAIN(WaylandToggleTest)
