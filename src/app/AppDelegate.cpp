@@ -213,8 +213,9 @@ void AppDelegate::updateLastActiveApp() {
 }
 
 void AppDelegate::checkFirstLaunch() {
-    FirstLaunch::check(services_.preferences, services_.accessibility.isProcessTrusted(),
-                       [this] { showOnboarding(); });
+    services_.accessibility.whenTrustKnown(this, [this](bool trusted) {
+        FirstLaunch::check(services_.preferences, trusted, [this] { showOnboarding(); });
+    });
 }
 
 void AppDelegate::showOnboarding() {
@@ -242,10 +243,16 @@ void AppDelegate::toggleSearchPanel() {
         searchPanelController_->dismiss();
         return;
     }
-    if (!services_.accessibility.isProcessTrusted()) {
-        showOnboarding();
-        return;
-    }
+    services_.accessibility.whenTrustKnown(this, [this](bool trusted) {
+        if (trusted) {
+            openSearchPanel();
+        } else {
+            showOnboarding();
+        }
+    });
+}
+
+void AppDelegate::openSearchPanel() {
     const std::optional<RunningApplication>& target = lastActive_.application();
     searchPanelController_ = std::make_unique<SearchPanelController>(
         SearchPanelController::Services{

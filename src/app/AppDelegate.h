@@ -119,6 +119,7 @@ private:
     void setupUpdateObserver();
     void scheduleAutomaticUpdateCheck();
     void checkFirstLaunch();
+    void openSearchPanel();
     void showOnboarding();
     void hotkeyModeChanged();
     void analyticsOptInChanged(const QVariantMap& userInfo);

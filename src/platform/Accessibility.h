@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -62,6 +64,13 @@ public:
 
     // Asked afresh at every use, never cached by callers.
     virtual bool isProcessTrusted() = 0;
+    // Calls `answer` on the main thread with isProcessTrusted()'s answer, but never with one assumed before
+    // any check was made: a backend that answers the main thread from its last check waits for the first
+    // one. Nothing is called once `context` is gone. Main thread.
+    virtual void whenTrustKnown(QObject* context, std::function<void(bool trusted)> answer) {
+        Q_UNUSED(context);
+        answer(isProcessTrusted());
+    }
     // Asks the system to grant access (the prompt); only its effect matters.
     virtual void requestTrust() = 0;
     // The application element of a process; null when the backend cannot name one.

@@ -202,8 +202,9 @@ QProcessEnvironment residentEnvironment(bool registersOnAccessibilityBus, bool p
         environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
     }
     if (panelLog) {
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                           QStringLiteral("cindervault.panel.debug=true"));
+        environment.insert(
+            QStringLiteral("QT_LOGGING_RULES"),
+            QStringLiteral("cindervault.panel.debug=true;cindervault.accessibility.debug=true"));
     }
     return environment;
 }
@@ -324,6 +325,13 @@ private Q_SLOTS:
     // the gesture does.
     void aClickOnTheIconOpensThePanel() {
         LaunchedApplication galculator(QStringLiteral("galculator"));
+        // Started before galculator is on the accessibility bus, the resident would find the bus unusable
+        // and open the first-run window, which takes the focus.
+        QVERIFY(LaunchedApplication::waitFor([] {
+            return LaunchedApplication::runToEnd(
+                QStringLiteral(CINDERVAULT_CLI_PATH),
+                {QStringLiteral("menus"), QStringLiteral("--app=galculator")});
+        }));
         std::unique_ptr<ObservedProgram> resident = startResident(false, true);
         QVERIFY(resident);
         TrayMenu menu = newestMenu();
@@ -335,6 +343,13 @@ private Q_SLOTS:
             activate.setArguments({0, 0});
             return QDBusConnection::sessionBus().send(activate);
         };
+        // The resident asks the display what is in front when the click comes: a click before galculator's
+        // window is active opens the panel over whatever else is.
+        QVERIFY2(LaunchedApplication::waitFor([&] {
+                     return shellOutput(QStringLiteral("xdotool getactivewindow getwindowpid")).trimmed() ==
+                            QString::number(galculator.pid());
+                 }),
+                 qPrintable(shellOutput(QStringLiteral("xdotool getactivewindow getwindowname"))));
         const qsizetype before = resident->lineCount();
         QVERIFY(click());
         QVERIFY(

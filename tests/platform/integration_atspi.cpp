@@ -365,6 +365,20 @@ private Q_SLOTS:
         AccessibilityService service(accessibility, workspace, clock);
         QCOMPARE(read(service, pid_t(999999)).status, MenuReadStatus::NotRegistered);
     }
+
+    // On the main thread the bus is answered from the last check; before the first, the answer waits for
+    // one instead of guessing "not usable" (which opened the first-run window at start on a usable bus).
+    void trustIsAnsweredFromACheckNeverFromAGuess() {
+        LaunchedApplication galculator(QStringLiteral("galculator"));
+        QVERIFY(LaunchedApplication::waitFor([&] { return registered(galculator.pid()); }));
+        AtspiAccessibility fresh;
+        std::optional<bool> answer;
+        QObject context;
+        fresh.whenTrustKnown(&context, [&answer](bool trusted) { answer = trusted; });
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, true);
+        QVERIFY(fresh.isProcessTrusted());  // from that check
+    }
 };
 
 QTEST_GUILESS_MAIN(AtspiIntegrationTest)

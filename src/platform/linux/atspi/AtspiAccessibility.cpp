@@ -120,6 +120,7 @@ bool AtspiAccessibility::isProcessTrusted() {
     if (!BlockingCall::onMainThread()) {
         const BusState state = checkBusState();
         lastBusState_ = int(state);
+        busChecked_ = true;
         return state == BusState::Ready;
     }
     // The main thread is answered from the last check (none yet counts as not trusted) while a fresh one runs
@@ -127,10 +128,26 @@ bool AtspiAccessibility::isProcessTrusted() {
     if (!trustRefreshRunning_.exchange(true)) {
         runInBackground([this] {
             lastBusState_ = int(checkBusState());
+            busChecked_ = true;
             trustRefreshRunning_ = false;
         });
     }
     return lastBusState_.load() == int(BusState::Ready);
+}
+
+void AtspiAccessibility::whenTrustKnown(QObject* context, std::function<void(bool trusted)> answer) {
+    if (busChecked_.load()) {
+        answer(isProcessTrusted());
+        return;
+    }
+    // Right after start nothing has been checked yet: "not trusted" then would be a guess (a first-run
+    // window opened on a desktop whose bus is fine).
+    runInBackground([this, guard = QPointer<QObject>(context), answer = std::move(answer)]() mutable {
+        const BusState state = checkBusState();
+        lastBusState_ = int(state);
+        busChecked_ = true;
+        runOnMainThread(guard, [answer = std::move(answer), state] { answer(state == BusState::Ready); });
+    });
 }
 
 AtspiAccessibility::BusState AtspiAccessibility::busState() {

@@ -50,6 +50,7 @@ public:
     // now; on the main thread, which must not wait on the bus, the answer is the last one (false before the
     // first check) and a fresh one is fetched in the background.
     bool isProcessTrusted() override;
+    void whenTrustKnown(QObject* context, std::function<void(bool trusted)> answer) override;
     // The same check, with the reason when it fails. Blocks: not on the main thread.
     BusState busState();
     // Switches the desktop's accessibility support on: permanent and user-wide.
@@ -101,6 +102,8 @@ private:
     const ReadMode mode_;
     std::atomic<int> lastBusState_{int(BusState::Unreachable)};
     std::atomic<bool> trustRefreshRunning_{false};
+    std::atomic<bool> busChecked_{
+        false};  // lastBusState_ holds a check's answer, not the assumption before one
     std::atomic<bool> windowSubscriptionRunning_{false};
     QMutex pressesMutex_;
     struct PressEcho {
