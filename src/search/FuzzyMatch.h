@@ -21,7 +21,7 @@ struct PreparedView {
 class PreparedText {
 public:
     PreparedText() = default;
-    explicit PreparedText(const QString& text);
+    explicit PreparedText(QStringView text);
 
     const std::vector<char32_t>& characters() const { return characters_; }
     bool isEmpty() const { return characters_.empty(); }
@@ -31,11 +31,15 @@ public:
     PreparedView view() const { return {characters_, mask_}; }
 
 private:
-    void add(char32_t character);
-
     std::vector<char32_t> characters_;
     quint64 mask_ = 0;
 };
+
+// Appends the prepared characters of `text` to `out` (as PreparedText holds them) and returns their mask.
+quint64 appendPrepared(QStringView text, std::vector<char32_t>& out);
+// The same when every unit of `text` is a character by itself, and then true, adding to `mask`; else appends
+// nothing and returns false. Such texts prepared apart give the characters of their concatenation.
+bool appendIfWhole(QStringView text, std::vector<char32_t>& out, quint64& mask);
 
 struct FuzzyMatch {
     int score = 0;
