@@ -97,8 +97,9 @@ bool appendIfWhole(QStringView text, std::vector<char32_t>& out, quint64& mask) 
     out.resize(first + size_t(text.size()));
     char32_t* write = out.data() + first;
     quint64 textMask = 0;
-    for (const char16_t unit : std::u16string_view(text.utf16(), size_t(text.size()))) {
-        const char16_t lowered = lowerIfWhole(unit);
+    const char16_t* const end = text.utf16() + text.size();
+    for (const char16_t* unit = text.utf16(); unit != end; ++unit) {
+        const char16_t lowered = lowerIfWhole(*unit);
         if (lowered == notWhole) {
             out.resize(first);
             return false;
@@ -118,6 +119,10 @@ quint64 appendPrepared(QStringView text, std::vector<char32_t>& out) {
     // The full path: lower-cased, composed, cut into clusters. Always over the whole text, since Qt's cluster
     // boundaries in some scripts depend on the text around them.
     const QString folded = text.toString().toLower().normalized(QString::NormalizationForm_C);
+    // Mostly letters with marks that compose into whole ones: then no cluster search either.
+    if (appendIfWhole(folded, out, mask)) {
+        return mask;
+    }
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, folded);
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {

@@ -10,16 +10,28 @@ namespace cv {
 namespace {
 
 // The hash of a path key, made from its prepared characters: those of a key are the same whether it was
-// prepared whole or piece by piece.
+// prepared whole or piece by piece. Two characters a step: Qt's hash of bytes cost half as much as preparing.
 size_t pathHash(std::span<const char32_t> characters) {
-    return qHashBits(characters.data(), characters.size_bytes());
+    quint64 hash = characters.size() * 0x9e3779b97f4a7c15u;
+    const auto mix = [&hash](quint64 word) {
+        hash = (hash ^ word) * 0xff51afd7ed558ccdu;
+        hash ^= hash >> 32;
+    };
+    size_t i = 0;
+    for (; i + 1 < characters.size(); i += 2) {
+        mix(characters[i] | quint64(characters[i + 1]) << 32);
+    }
+    if (i < characters.size()) {
+        mix(characters[i]);
+    }
+    return size_t(hash);
 }
 
 }  // namespace
 
 PreparedMenu::PreparedMenu(QList<MenuItem> items)
     : items_(std::move(items))
-    , applicationKey_(items_.isEmpty() ? cv::applicationKey(std::nullopt) : items_.first().applicationKey()) {
+    , applicationKey_(items_.isEmpty() ? cv::applicationKey(std::nullopt) : items_.constFirst().applicationKey()) {
     entries_.reserve(size_t(items_.size()));
     pathHashes_.reserve(size_t(items_.size()));
     // About one prepared character per UTF-16 unit.
