@@ -105,7 +105,7 @@ bool appendIfWhole(QStringView text, std::vector<char32_t>& out, quint64& mask) 
             return false;
         }
         *write++ = lowered;
-        textMask |= quint64(1) << (lowered % 64);
+        textMask |= characterBit(lowered);
     }
     mask |= textMask;
     return true;
@@ -129,7 +129,7 @@ quint64 appendPrepared(QStringView text, std::vector<char32_t>& out) {
         if (end > start) {
             const char32_t character = clusterNumber(QStringView(folded).mid(start, end - start));
             out.push_back(character);
-            mask |= quint64(1) << (character % 64);
+            mask |= characterBit(character);
         }
         start = end;
     }

@@ -25,8 +25,8 @@ public:
 
     const std::vector<char32_t>& characters() const { return characters_; }
     bool isEmpty() const { return characters_.empty(); }
-    // One bit per character class (the character's number modulo 64): a candidate lacking a bit the query
-    // has cannot match, which settles most misses without a scan.
+    // One bit per character class (see characterBit): a candidate lacking a bit the query has cannot match,
+    // which settles most misses without a scan.
     quint64 characterMask() const { return mask_; }
     PreparedView view() const { return {characters_, mask_}; }
 
@@ -34,6 +34,14 @@ private:
     std::vector<char32_t> characters_;
     quint64 mask_ = 0;
 };
+
+// The mask bit of a prepared character: ASCII by its number modulo 64; any other character among bits 1 to
+// 26, which ASCII leaves to capitals and so lower-cased text to nothing, so that é (U+00E9) does not share
+// i's bit.
+inline quint64 characterBit(char32_t character) {
+    const unsigned bit = character < 0x80 ? character % 64 : 1 + (character * 0x9e3779b1u >> 16) % 26;
+    return quint64(1) << bit;
+}
 
 // Appends the prepared characters of `text` to `out` (as PreparedText holds them) and returns their mask.
 quint64 appendPrepared(QStringView text, std::vector<char32_t>& out);
