@@ -3,6 +3,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <latch>
 
 namespace cv {
@@ -31,7 +32,8 @@ size_t pathHash(std::span<const char32_t> characters) {
 
 PreparedMenu::PreparedMenu(QList<MenuItem> items)
     : items_(std::move(items))
-    , applicationKey_(items_.isEmpty() ? cv::applicationKey(std::nullopt) : items_.constFirst().applicationKey()) {
+    , applicationKey_(items_.isEmpty() ? cv::applicationKey(std::nullopt)
+                                       : items_.constFirst().applicationKey()) {
     entries_.reserve(size_t(items_.size()));
     pathHashes_.reserve(size_t(items_.size()));
     // About one prepared character per UTF-16 unit.
@@ -202,15 +204,26 @@ QList<RankedResult> PreparedMenu::rank(const QString& query, const UsageTracker:
             sliceResults[slice].reserve((end - begin) / 4);
             rankSlice(preparedQuery, counts, begin, end, sliceResults[slice]);
         };
-        std::latch done(std::ptrdiff_t(slices - 1));
-        for (size_t slice = 1; slice < slices; ++slice) {
-            rankingPool().start([&, slice] {
+        // Every thread, this one too, takes the next slice until none is left, so that threads the machine
+        // is slow to run cost nothing: this one then ranks their slices. A task that starts after the last
+        // slice was taken touches only the shared counters.
+        struct Progress {
+            std::atomic<size_t> next{0};
+            std::latch done;
+            explicit Progress(size_t slices) : done(std::ptrdiff_t(slices)) {}
+        };
+        const auto progress = std::make_shared<Progress>(slices);
+        const auto work = [progress, slices, &rankOne] {
+            for (size_t slice = progress->next++; slice < slices; slice = progress->next++) {
                 rankOne(slice);
-                done.count_down();
-            });
+                progress->done.count_down();
+            }
+        };
+        for (size_t helper = 1; helper < slices; ++helper) {
+            rankingPool().start(work);
         }
-        rankOne(0);
-        done.wait();
+        work();
+        progress->done.wait();
         // The slices in menu order, as one pass would have found them.
         results = std::move(sliceResults[0]);
         for (size_t slice = 1; slice < slices; ++slice) {
