@@ -36,8 +36,7 @@ private:
 };
 
 // The mask bit of a prepared character: ASCII by its number modulo 64; any other character among bits 1 to
-// 26, which ASCII leaves to capitals and so lower-cased text to nothing, so that é (U+00E9) does not share
-// i's bit.
+// 26, which in lower-cased text only ASCII control characters share, so that é (U+00E9) does not share i's.
 inline quint64 characterBit(char32_t character) {
     const unsigned bit = character < 0x80 ? character % 64 : 1 + (character * 0x9e3779b1u >> 16) % 26;
     return quint64(1) << bit;
