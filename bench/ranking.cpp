@@ -1,9 +1,22 @@
-// Ranking speed: one read of the ranked list over generated menus, as the panel does on every keystroke.
+// Ranking speed: one read of the ranked list over generated menus, as the panel does on every keystroke, and
+// the preparation of the items; next to fzy (the peer) given the same items, one path key a line.
 #include "search/Ranking.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QRandomGenerator>
+#include <QTemporaryFile>
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace cv;
 
@@ -79,13 +92,83 @@ void BM_Prepare(benchmark::State& state) {
     }
 }
 
+// The items of a generated menu as fzy reads them, one path key a line, in a file kept for the whole run.
+QString itemsFile(int count) {
+    static std::map<int, std::unique_ptr<QTemporaryFile>> files;
+    std::unique_ptr<QTemporaryFile>& file = files[count];
+    if (!file) {
+        file = std::make_unique<QTemporaryFile>();
+        if (file->open()) {
+            for (const MenuItem& item : generateMenu(count)) {
+                file->write(item.pathKey().toUtf8() + '\n');
+            }
+            file->close();
+        }
+    }
+    return file->fileName();
+}
+
+// One whole fzy process the way a user runs it, `fzy -e QUERY < items > /dev/null`, with its default of one
+// worker per core; its wall time, or a negative value when it could not run.
+double runFzy(const QByteArray& items, const char* query) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, items.constData(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char program[] = "fzy";
+    char option[] = "-e";
+    QByteArray text(query);
+    char* argv[] = {program, option, text.data(), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// fzy over `state.range(0)` items; with `query` "#", which no item holds, it measures fzy's load: reading and
+// storing every line, one strchr over each, nothing printed. Size 0 is the process alone.
+void BM_Fzy(benchmark::State& state, const char* query) {
+    const QByteArray items = QFile::encodeName(itemsFile(int(state.range(0))));
+    for (auto _ : state) {
+        const double seconds = runFzy(items, query);
+        if (seconds < 0) {
+            state.SkipWithError("fzy did not run (install the fzy package)");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_Rank, empty, "")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Rank, one_char, "o")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Rank, three_chars, "exp")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Rank, eight_chars, "formatpa")->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Rank, eight_chars_nonascii, "réglages")->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Prepare)->Arg(10000)->Unit(benchmark::kMillisecond);
+// Ours and fzy's on the same items and queries, side by side.
+#define RANKING_BENCHMARKS(name, query)     \
+    BENCHMARK_CAPTURE(BM_Rank, name, query) \
+        ->RangeMultiplier(10)               \
+        ->Range(1000, 100000)               \
+        ->Unit(benchmark::kMicrosecond);    \
+    BENCHMARK_CAPTURE(BM_Fzy, name, query)  \
+        ->RangeMultiplier(10)               \
+        ->Range(1000, 100000)               \
+        ->UseManualTime()                   \
+        ->Unit(benchmark::kMicrosecond)
+
+RANKING_BENCHMARKS(empty, "");
+RANKING_BENCHMARKS(one_char, "o");
+RANKING_BENCHMARKS(three_chars, "exp");
+RANKING_BENCHMARKS(eight_chars, "formatpa");
+RANKING_BENCHMARKS(eight_chars_nonascii, "réglages");
+BENCHMARK(BM_Prepare)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Fzy, load, "#")
+    ->Arg(0)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

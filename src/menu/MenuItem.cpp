@@ -5,7 +5,7 @@
 namespace cv {
 
 QString menuPathKey(const QStringList& menuPath) {
-    return menuPath.join(QStringLiteral(" → "));
+    return menuPath.join(menuPathSeparator);
 }
 
 QString applicationKey(const std::optional<QString>& bundleIdentifier) {

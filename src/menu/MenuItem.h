@@ -38,7 +38,9 @@ struct MenuItem {
 
 size_t qHash(const MenuItem& item, size_t seed = 0) noexcept;
 
-// The usage-history key of a menu path: its titles joined with " → ".
+// What joins the titles of a menu path in its key.
+inline constexpr QStringView menuPathSeparator = u" → ";
+// The usage-history key of a menu path: its titles joined with menuPathSeparator.
 QString menuPathKey(const QStringList& menuPath);
 // The usage-history key of an application: its bundle identifier, or "unknown".
 QString applicationKey(const std::optional<QString>& bundleIdentifier);

@@ -21,21 +21,32 @@ struct PreparedView {
 class PreparedText {
 public:
     PreparedText() = default;
-    explicit PreparedText(const QString& text);
+    explicit PreparedText(QStringView text);
 
     const std::vector<char32_t>& characters() const { return characters_; }
     bool isEmpty() const { return characters_.empty(); }
-    // One bit per character class (the character's number modulo 64): a candidate lacking a bit the query
-    // has cannot match, which settles most misses without a scan.
+    // One bit per character class (see characterBit): a candidate lacking a bit the query has cannot match,
+    // which settles most misses without a scan.
     quint64 characterMask() const { return mask_; }
     PreparedView view() const { return {characters_, mask_}; }
 
 private:
-    void add(char32_t character);
-
     std::vector<char32_t> characters_;
     quint64 mask_ = 0;
 };
+
+// The mask bit of a prepared character: ASCII by its number modulo 64; any other character among bits 1 to
+// 26, which in lower-cased text only ASCII control characters share, so that é (U+00E9) does not share i's.
+inline quint64 characterBit(char32_t character) {
+    const unsigned bit = character < 0x80 ? character % 64 : 1 + (character * 0x9e3779b1u >> 16) % 26;
+    return quint64(1) << bit;
+}
+
+// Appends the prepared characters of `text` to `out` (as PreparedText holds them) and returns their mask.
+quint64 appendPrepared(QStringView text, std::vector<char32_t>& out);
+// The same when every unit of `text` is a character by itself, and then true, adding to `mask`; else appends
+// nothing and returns false. Such texts prepared apart give the characters of their concatenation.
+bool appendIfWhole(QStringView text, std::vector<char32_t>& out, quint64& mask);
 
 struct FuzzyMatch {
     int score = 0;

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 
 #include <memory>
 #include <vector>
@@ -30,30 +31,53 @@ public:
     // The bundle identifier of the first item, or "unknown".
     const QString& applicationKey() const { return applicationKey_; }
 
-    // The items matching `query`, best first; equal scores keep menu order. Computed afresh on every call.
+    // The items matching `query`, best first; equal scores keep menu order. Computed afresh on every call
+    // (the usage counts per item only when `usage` changed); a large menu is scored in slices on several
+    // threads, with the same result.
     QList<RankedResult> rank(const QString& query, const UsageTracker::Counts& usage) const;
 
 private:
-    // Where an item's prepared title and path key lie in `characters_`.
+    // Where an item's prepared title and path key lie in `characters_`. Where it can, the path key's
+    // characters end with the title's, stored once.
     struct Entry {
-        size_t titleStart, titleLength, pathStart, pathLength;
         quint64 titleMask, pathMask;
+        quint32 titleStart, titleEnd, pathStart, pathEnd;
+    };
+    // The usage count of every item, resolved from the counts of `key` in `source`.
+    struct UsageCounts {
+        QString key;
+        QHash<QString, int> source;
+        std::vector<int> counts;
+    };
+    struct UsageCache {
+        QMutex mutex;
+        std::shared_ptr<const UsageCounts> last;
     };
 
-    std::vector<int> usageCounts(const UsageTracker::Counts& usage) const;
+    void indexPathKeys();
+    std::shared_ptr<const UsageCounts> usageCounts(const UsageTracker::Counts& usage) const;
+    void rankSlice(PreparedView query, const std::vector<int>& counts, size_t begin, size_t end,
+                   std::vector<RankedResult>& results) const;
     PreparedView title(const Entry& entry) const {
-        return {std::span(characters_).subspan(entry.titleStart, entry.titleLength), entry.titleMask};
+        return {std::span(characters_).subspan(entry.titleStart, entry.titleEnd - entry.titleStart),
+                entry.titleMask};
     }
     PreparedView pathKey(const Entry& entry) const {
-        return {std::span(characters_).subspan(entry.pathStart, entry.pathLength), entry.pathMask};
+        return {std::span(characters_).subspan(entry.pathStart, entry.pathEnd - entry.pathStart),
+                entry.pathMask};
     }
 
     QList<MenuItem> items_;
     // All prepared characters in one block, item after item, so a ranking pass reads memory in order.
     std::vector<char32_t> characters_;
     std::vector<Entry> entries_;
-    QHash<QString, QList<qsizetype>> indicesByPathKey_;
+    // Each item's path key hashed, and an open-addressing table of item indices + 1 by that hash (0: empty),
+    // twice as large as the items: finds the items of a recorded path without a string kept per item.
+    std::vector<size_t> pathHashes_;
+    std::vector<quint32> indicesByPathHash_;
     QString applicationKey_;
+    // Shared by copies, which have the same items.
+    std::shared_ptr<UsageCache> usageCache_ = std::make_shared<UsageCache>();
 };
 
 }  // namespace cv

@@ -63,6 +63,17 @@ private Q_SLOTS:
                                        << "Say 👍🏽" << 9 << QList<int>{4};
         QTest::newRow("cr lf is one character") << "b"
                                                 << "a\r\nb" << 1 + 3 << QList<int>{2};
+        // Texts of letters that are characters by themselves take a shorter way; the rest must not.
+        QTest::newRow("latin-1 capital and arrow") << "üg"
+                                                   << "ÜBER → GRÖSSE…" << 20 + 9 << QList<int>{0, 7};
+        QTest::newRow("decomposed letter among plain ones") << "é"
+                                                            << "Zoom avance\u0301" << 1 << QList<int>{10};
+        QTest::newRow("capital sigma lowers alone") << "σ"
+                                                    << "ΟΔΟΣ" << 1 << QList<int>{3};
+        QTest::newRow("dotted capital I is not i") << "i"
+                                                   << "İ" << -1 << QList<int>{};
+        QTest::newRow("hangul jamo compose") << "한"
+                                             << "\u1112\u1161\u11AB x" << 20 << QList<int>{0};
     }
     void scores() {
         QFETCH(QString, query);

@@ -96,6 +96,56 @@ private Q_SLOTS:
         QCOMPARE(ranked(menu, "t", usage).first(), (std::pair<QString, qint64>{"A → Three", 10000000 + 40}));
     }
 
+    void usageChangesBetweenReadsAreSeen() {
+        const PreparedMenu menu = editorMenu();
+        UsageTracker::Counts usage{{"org.editor", {{"View → Zoom", 2}}}};
+        QCOMPARE(ranked(menu, "zoom", usage).first(),
+                 (std::pair<QString, qint64>{"View → Zoom", 2 * 44 + 10}));
+        usage["org.editor"]["View → Zoom In"] = 3;
+        QCOMPARE(ranked(menu, "zoom", usage).first(),
+                 (std::pair<QString, qint64>{"View → Zoom In", 2 * 44 + 15}));
+        QCOMPARE(ranked(menu, "zoom").first(), (std::pair<QString, qint64>{"View → Zoom", 2 * 44}));
+    }
+
+    void scoresAreThoseOfTheTitleAndTheWholeKeyInMenuOrder() {
+        // Enough items to be ranked in slices on several threads; titles and paths that take each way of
+        // preparing the key (piece by piece, whole, a title that is not the last level).
+        const QStringList titles = {
+            "Save",  "Cafe\u0301 → Thé", "Größe…", "Ta\u0300i liê\u0323u", "\u1112\u1161\u11AB", "Печать",
+            "e\r\n", "Zoom In"};
+        const QStringList levels = {"File", "Édition", "x\u0301", "Format → Page", "表"};
+        QList<MenuItem> items;
+        for (int i = 0; i < 20000; ++i) {
+            const QString title = titles.at(i % titles.size());
+            QStringList path = {levels.at(i % levels.size()), levels.at((i / 7) % levels.size()), title};
+            MenuItem item = makeItem(path.join(" → "));
+            item.title = title;
+            item.menuPath = i % 11 == 0 ? QStringList{path.first(), "Other"} : path;
+            items.append(item);
+        }
+        const PreparedMenu menu(items);
+        const UsageTracker::Counts usage{
+            {"org.editor", {{items[5].pathKey(), 4}, {items[19999].pathKey(), 1}}}};
+        for (const QString& query : QStringList{"e", "fé", "thé", "ae", "xt", "한", "e\r\n", "zi", "q"}) {
+            QList<std::pair<qint64, qsizetype>> expected;  // score, menu position
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                const qint64 lift = qint64(usage["org.editor"].value(items[i].pathKey())) * 5;
+                if (const auto title = fuzzyScore(query, items[i].title)) {
+                    expected.append({title->score * 2 + lift, i});
+                } else if (const auto path = fuzzyScore(query, items[i].pathKey())) {
+                    expected.append({path->score + lift, i});
+                }
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            QList<std::pair<qint64, qsizetype>> actual;
+            for (const RankedResult& result : menu.rank(query, usage)) {
+                actual.append({result.score, result.item - menu.items().constData()});
+            }
+            QCOMPARE(actual, expected);
+        }
+    }
+
     void duplicatePathsShareTheirCount() {
         const PreparedMenu menu({makeItem("View → Zoom"), makeItem("Edit → Copy"), makeItem("View → Zoom")});
         const UsageTracker::Counts usage{{"org.editor", {{"View → Zoom", 2}}}};
