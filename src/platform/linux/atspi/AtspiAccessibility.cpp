@@ -88,7 +88,7 @@ AtspiAccessibility::AtspiAccessibility(ReadMode mode) : mode_(mode) {
 }
 
 AtspiAccessibility::~AtspiAccessibility() {
-    while (trustRefreshRunning_.load() || windowSubscriptionRunning_.load()) {
+    while (trustRefreshRunning_.load() || windowSubscriptionRunning_.load() || recheckRunning_.load()) {
         QThread::msleep(5);
     }
 }
@@ -349,8 +349,12 @@ std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> AtspiAccessibility
         return error;
     }
     const bool sequential = mode_ == ReadMode::Sequential;
+    const bool pipelined = mode_ == ReadMode::Pipelined;
+    KeyBindingMemory::Bindings bindings =
+        pipelined ? keyBindings_.of(ref.service) : KeyBindingMemory::Bindings();
     AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits,
-                               mode_ == ReadMode::Pipelined, windowHistory_.recent(ref.service));
+                               pipelined, windowHistory_.recent(ref.service),
+                               pipelined ? &bindings : nullptr);
     const QDeadlineTimer deadline =
         sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline);
     // The probe's answer is the toolkit: the read does not ask again.
@@ -367,7 +371,48 @@ std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> AtspiAccessibility
     if (deadline.hasExpired()) {
         qCWarning(lcAccessibility, "%s answered only part of its menus in time", qUtf8Printable(ref.service));
     }
+    if (pipelined && !tree->popovers) {
+        keyBindings_.keep(ref.service, bindings);
+        if (tree->bindingsKept > 0) {
+            recheckKeyBindings(ref.service, std::move(bindings));
+        }
+    }
     return tree;
+}
+
+void AtspiAccessibility::recheckKeyBindings(const QString& service, KeyBindingMemory::Bindings bindings) {
+    if (recheckRunning_.exchange(true)) {
+        return;  // the next read that keeps bindings asks for them again
+    }
+    runInBackground([this, service, bindings = std::move(bindings)] {
+        std::optional<QDBusConnection> bus = connection();
+        if (bus && !pressInProgress(service) && !recentlySilent(service)) {
+            KeyBindingMemory::Bindings answers;
+            CallPipeline pipeline(*bus, pipelineLimits);
+            const qsizetype serviceLength = service.toUtf8().size();
+            for (auto kept = bindings.cbegin(); kept != bindings.cend(); ++kept) {
+                const QString path = QString::fromUtf8(kept.key().mid(serviceLength));
+                pipeline.call(CallPipeline::methodCall(service, path, actionInterface,
+                                                       QStringLiteral("GetKeyBinding"), {0}),
+                              [&answers, key = kept.key(), name = kept->name](const QDBusMessage& reply) {
+                                  if (const auto text = replyValue<QString>(reply)) {
+                                      answers.insert(key, {name, *text});
+                                  }
+                              });
+            }
+            pipeline.run(QDeadlineTimer(readDeadline));
+            int changed = 0;
+            for (auto answer = answers.cbegin(); answer != answers.cend(); ++answer) {
+                changed += bindings.value(answer.key()).text != answer->text ? 1 : 0;
+            }
+            if (changed > 0) {
+                qCInfo(lcAccessibility, "%s changed %d shortcuts since they were read",
+                       qUtf8Printable(service), changed);
+            }
+            keyBindings_.revise(service, answers);
+        }
+        recheckRunning_ = false;
+    });
 }
 
 AttributeRead AtspiAccessibility::readFromTree(const ElementRef& element, AXAttribute attribute) {

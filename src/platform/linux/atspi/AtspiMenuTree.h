@@ -3,6 +3,7 @@
 #include "platform/linux/atspi/AtspiTypes.h"
 #include "platform/linux/atspi/CallPipeline.h"
 #include "platform/linux/atspi/KeyBinding.h"
+#include "platform/linux/atspi/KeyBindingMemory.h"
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -39,6 +40,8 @@ struct MenuTree {
     // its children are the popovers, each named after the button that opens it, and the items are buttons
     // (push, check, radio) in sections (fillers, panels).
     bool popovers = false;
+    // Key bindings taken from an earlier read of the application instead of asked (see KeyBindingMemory).
+    int bindingsKept = 0;
 };
 
 // Finds an application's menu bar and reads its tree. Blocks the calling thread (a worker) until done or the
@@ -53,13 +56,16 @@ public:
     // `useCache`: where the toolkit keeps a cache of its objects (GTK), take roles, names and states from it
     // in one call and ask each object only for what the cache lacks (children in order, key bindings).
     // `recentWindows`: the application's windows the user activated last, most recent first (identities);
-    // the menu bar is the active window's, else the one of the window activated last.
+    // the menu bar is the active window's, else the one of the window activated last. `bindings` (with the
+    // cache only): the key bindings kept from an earlier read, taken for the items met again under the same
+    // name; a read leaves there every binding it took from the cache's items, asked or kept.
     AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true,
-                        QList<QByteArray> recentWindows = {})
+                        QList<QByteArray> recentWindows = {}, KeyBindingMemory::Bindings* bindings = nullptr)
         : connection_(connection)
         , limits_(limits)
         , useCache_(useCache)
-        , recentWindows_(std::move(recentWindows)) {}
+        , recentWindows_(std::move(recentWindows))
+        , bindings_(bindings) {}
 
     // None when the application has no menu bar or does not answer in time. `toolkit` is the application's,
     // as its ToolkitName already said (Other when it said none): a read does not ask it again.
@@ -108,6 +114,7 @@ private:
     CallPipeline::Limits limits_;
     bool useCache_;
     QList<QByteArray> recentWindows_;
+    KeyBindingMemory::Bindings* bindings_;
 };
 
 Toolkit toolkitNamed(const QString& toolkitName);

@@ -26,6 +26,11 @@ bool hiddenByToolkit(Toolkit toolkit, const MenuNode& node) {
     }
 }
 
+// Whether an item's key binding can be shown: a submenu's holder (a MENU in GTK) is never listed.
+bool bindingShown(quint32 role, const QString& name) {
+    return role != Role::menu && roleName(role, name) == QLatin1String("AXMenuItem");
+}
+
 // Screen coordinates: Qt 6.4 answers window coordinates with its window's position folded into the size.
 constexpr quint32 screenCoordinates = 0;
 
@@ -49,6 +54,7 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::MenuTreeRead::run(const ObjectRef
     depthOf_.push_back(0);
     indexOf_.insert(menuBar->identity(), 0);
     readNode(0);
+    readCachedKeyBindings(*menuBar);
     pipeline_.run(deadline_);
     finish();
     return tree_;
@@ -298,8 +304,9 @@ bool AtspiMenuTreeReader::MenuTreeRead::takeFromCache(int index) {
         taken.childrenRead = true;  // left out when finished: nothing more to ask
         return true;
     }
-    if (!tree_->popovers && roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
-        readKeyBinding(index);
+    if (!tree_->popovers && bindingShown(cached->role, cached->name) &&
+        !shownBelowBar_.value(cached->ref.identity())) {
+        readKeyBinding(index);  // not asked for with the others: the cache places it elsewhere
     }
     if (cached->hasChildren) {
         readChildren(index);
@@ -318,13 +325,65 @@ void AtspiMenuTreeReader::MenuTreeRead::readKeyBinding(int index) {
                    });
 }
 
+void AtspiMenuTreeReader::MenuTreeRead::readCachedKeyBindings(const ObjectRef& menuBar) {
+    if (!cache_) {
+        return;
+    }
+    const KeyBindingMemory::Bindings kept =
+        reader_.bindings_ ? *reader_.bindings_ : KeyBindingMemory::Bindings();
+    const QByteArray bar = menuBar.identity();
+    for (const CachedObject& object : *cache_) {
+        const QByteArray identity = object.ref.identity();
+        if (!bindingShown(object.role, object.name) || !shownBelowBar(identity, bar)) {
+            continue;
+        }
+        if (const auto known = kept.constFind(identity); known != kept.cend() && known->name == object.name) {
+            cachedBindings_.insert(identity, *known);
+            ++tree_->bindingsKept;
+            continue;
+        }
+        pipeline_.call(CallPipeline::methodCall(object.ref.service, object.ref.path.path(), actionInterface,
+                                                QStringLiteral("GetKeyBinding"), {0}),
+                       [this, identity, name = object.name](const QDBusMessage& reply) {
+                           if (const auto text = replyValue<QString>(reply)) {
+                               cachedBindings_.insert(identity, {name, *text});
+                           }
+                       });
+    }
+}
+
+bool AtspiMenuTreeReader::MenuTreeRead::shownBelowBar(const QByteArray& identity, const QByteArray& bar,
+                                                      int depth) {
+    if (const auto known = shownBelowBar_.constFind(identity); known != shownBelowBar_.cend()) {
+        return known.value();
+    }
+    const auto object = cache_->constFind(identity);
+    bool shown = false;
+    if (object != cache_->cend() && depth < maximumDepth) {
+        MenuNode probe;
+        probe.role = object->role;
+        probe.states = object->states;
+        shown = !hiddenByToolkit(tree_->toolkit, probe) &&
+                (object->parent == bar || shownBelowBar(object->parent, bar, depth + 1));
+    }
+    shownBelowBar_.insert(identity, shown);
+    return shown;
+}
+
 void AtspiMenuTreeReader::MenuTreeRead::finish() {
+    if (reader_.bindings_) {
+        *reader_.bindings_ = cachedBindings_;
+    }
     // A popover is hidden until its button opens it: what counts is what it holds.
     for (size_t index = tree_->popovers ? 1 : 0; index < tree_->nodes.size(); ++index) {
         std::erase_if(tree_->nodes[index].children,
                       [this](int child) { return hiddenByToolkit(tree_->toolkit, node(child)); });
     }
     for (MenuNode& each : tree_->nodes) {
+        if (const auto cached = cachedBindings_.constFind(each.ref.identity());
+            cached != cachedBindings_.cend()) {
+            each.keyBindingText = cached->text;
+        }
         each.binding = parseKeyBinding(each.keyBindingText, tree_->toolkit, each.name.value_or(QString()));
     }
 }
