@@ -53,8 +53,11 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::MenuTreeRead::run(const ObjectRef
     tree_->nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}, {}});
     depthOf_.push_back(0);
     indexOf_.insert(menuBar->identity(), 0);
+    if (cache_) {
+        readCachedObjects(*menuBar);
+        pipeline_.run(deadline_);
+    }
     readNode(0);
-    readCachedKeyBindings(*menuBar);
     pipeline_.run(deadline_);
     finish();
     return tree_;
@@ -228,6 +231,11 @@ void AtspiMenuTreeReader::MenuTreeRead::readNode(int index) {
 }
 
 void AtspiMenuTreeReader::MenuTreeRead::readChildren(int index) {
+    if (const auto answered = childrenReplies_.constFind(node(index).ref.identity());
+        answered != childrenReplies_.cend()) {
+        takeChildren(index, answered.value());
+        return;
+    }
     pipeline_.call(accessibleCall(node(index).ref, QStringLiteral("GetChildren")),
                    [this, index](const QDBusMessage& reply) { takeChildren(index, reply); });
 }
@@ -325,16 +333,26 @@ void AtspiMenuTreeReader::MenuTreeRead::readKeyBinding(int index) {
                    });
 }
 
-void AtspiMenuTreeReader::MenuTreeRead::readCachedKeyBindings(const ObjectRef& menuBar) {
-    if (!cache_) {
-        return;
-    }
+void AtspiMenuTreeReader::MenuTreeRead::readCachedObjects(const ObjectRef& menuBar) {
+    const auto askChildren = [this](const ObjectRef& ref) {
+        pipeline_.call(accessibleCall(ref, QStringLiteral("GetChildren")),
+                       [this, identity = ref.identity()](const QDBusMessage& reply) {
+                           childrenReplies_.insert(identity, reply);
+                       });
+    };
+    askChildren(menuBar);
     const KeyBindingMemory::Bindings kept =
         reader_.bindings_ ? *reader_.bindings_ : KeyBindingMemory::Bindings();
     const QByteArray bar = menuBar.identity();
     for (const CachedObject& object : *cache_) {
         const QByteArray identity = object.ref.identity();
-        if (!bindingShown(object.role, object.name) || !shownBelowBar(identity, bar)) {
+        if (!shownBelowBar(identity, bar)) {
+            continue;
+        }
+        if (object.hasChildren) {
+            askChildren(object.ref);
+        }
+        if (!bindingShown(object.role, object.name)) {
             continue;
         }
         if (const auto known = kept.constFind(identity); known != kept.cend() && known->name == object.name) {

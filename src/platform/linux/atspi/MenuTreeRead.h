@@ -39,10 +39,11 @@ private:
     // the key binding of an item); false when the cache knows nothing of it.
     bool takeFromCache(int index);
     void readKeyBinding(int index);
-    // Where the toolkit's cache holds the objects below the menu bar: the key bindings of every item shown
-    // there, kept from an earlier read or asked at once with the bar's children (a binding needs no place in
-    // the tree, so none waits for the menus above it to be listed).
-    void readCachedKeyBindings(const ObjectRef& menuBar);
+    // Where the toolkit's cache holds the objects below the menu bar: the children of each one that has some
+    // and the key binding of each item shown, all asked at once (the cache tells which objects are there and
+    // which have children, only not their order), the bindings of items met before taken from the memory of
+    // them. The tree is then put together from the answers, without waiting on a round trip per level.
+    void readCachedObjects(const ObjectRef& menuBar);
     // Whether the cache places the object below the menu bar, with nothing hidden on the way.
     bool shownBelowBar(const QByteArray& identity, const QByteArray& bar, int depth = 0);
     // Leaves out what the toolkit hides and parses the key bindings.
@@ -55,10 +56,11 @@ private:
     std::shared_ptr<MenuTree> tree_;
     std::optional<ObjectCache> cache_;
     CallPipeline pipeline_;
-    QHash<QByteArray, int> indexOf_;             // by identity
-    std::vector<int> depthOf_;                   // below the menu bar, by node index
-    QHash<QByteArray, bool> shownBelowBar_;      // by identity, as far as worked out
-    KeyBindingMemory::Bindings cachedBindings_;  // of readCachedKeyBindings: answered or kept
+    QHash<QByteArray, int> indexOf_;                   // by identity
+    std::vector<int> depthOf_;                         // below the menu bar, by node index
+    QHash<QByteArray, bool> shownBelowBar_;            // by identity, as far as worked out
+    KeyBindingMemory::Bindings cachedBindings_;        // of readCachedObjects: answered or kept
+    QHash<QByteArray, QDBusMessage> childrenReplies_;  // of readCachedObjects, by identity
 };
 
 }  // namespace cv::atspi
