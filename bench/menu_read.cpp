@@ -53,7 +53,7 @@ std::unique_ptr<QProcess> launch(AtspiAccessibility& accessibility, const QStrin
 }
 
 // `firstReads`: every read is the application's first for the backend (nothing kept of earlier reads, see
-// KeyBindingMemory); else one such read comes before the ones measured.
+// MenuReadMemory); else one such read comes before the ones measured.
 void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, pid_t pid, bool firstReads) {
     auto accessibility = std::make_unique<AtspiAccessibility>(mode);
     NoWorkspace workspace;

@@ -350,11 +350,9 @@ std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> AtspiAccessibility
     }
     const bool sequential = mode_ == ReadMode::Sequential;
     const bool pipelined = mode_ == ReadMode::Pipelined;
-    KeyBindingMemory::Bindings bindings =
-        pipelined ? keyBindings_.of(ref.service) : KeyBindingMemory::Bindings();
+    MenuReadMemory::Read memory = pipelined ? readMemory_.of(ref.service) : MenuReadMemory::Read();
     AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits,
-                               pipelined, windowHistory_.recent(ref.service),
-                               pipelined ? &bindings : nullptr);
+                               pipelined, windowHistory_.recent(ref.service), pipelined ? &memory : nullptr);
     const QDeadlineTimer deadline =
         sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline);
     // The probe's answer is the toolkit: the read does not ask again.
@@ -372,22 +370,22 @@ std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> AtspiAccessibility
         qCWarning(lcAccessibility, "%s answered only part of its menus in time", qUtf8Printable(ref.service));
     }
     if (pipelined && !tree->popovers) {
-        keyBindings_.keep(ref.service, bindings);
+        readMemory_.keep(ref.service, memory);
         if (tree->bindingsKept > 0) {
-            recheckKeyBindings(ref.service, std::move(bindings));
+            recheckKeyBindings(ref.service, std::move(memory.bindings));
         }
     }
     return tree;
 }
 
-void AtspiAccessibility::recheckKeyBindings(const QString& service, KeyBindingMemory::Bindings bindings) {
+void AtspiAccessibility::recheckKeyBindings(const QString& service, MenuReadMemory::Bindings bindings) {
     if (recheckRunning_.exchange(true)) {
         return;  // the next read that keeps bindings asks for them again
     }
     runInBackground([this, service, bindings = std::move(bindings)] {
         std::optional<QDBusConnection> bus = connection();
         if (bus && !pressInProgress(service) && !recentlySilent(service)) {
-            KeyBindingMemory::Bindings answers;
+            MenuReadMemory::Bindings answers;
             CallPipeline pipeline(*bus, pipelineLimits);
             const qsizetype serviceLength = service.toUtf8().size();
             for (auto kept = bindings.cbegin(); kept != bindings.cend(); ++kept) {
@@ -409,7 +407,7 @@ void AtspiAccessibility::recheckKeyBindings(const QString& service, KeyBindingMe
                 qCInfo(lcAccessibility, "%s changed %d shortcuts since they were read",
                        qUtf8Printable(service), changed);
             }
-            keyBindings_.revise(service, answers);
+            readMemory_.revise(service, answers);
         }
         recheckRunning_ = false;
     });

@@ -5,7 +5,7 @@
 #include "platform/linux/atspi/AtspiPeerPress.h"
 #include "platform/linux/atspi/AtspiTypes.h"
 #include "platform/linux/atspi/AtspiWindowHistory.h"
-#include "platform/linux/atspi/KeyBindingMemory.h"
+#include "platform/linux/atspi/MenuReadMemory.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCall>
@@ -101,14 +101,14 @@ private:
     // Asks the application again, in the background, for the key bindings a read took from the memory, and
     // keeps the answers: a shortcut changed meanwhile shows from the next read on. One at a time; skipped
     // while the application is busy with a press or silent.
-    void recheckKeyBindings(const QString& service, atspi::KeyBindingMemory::Bindings bindings);
+    void recheckKeyBindings(const QString& service, atspi::MenuReadMemory::Bindings bindings);
 
     const ReadMode mode_;
     std::atomic<int> lastBusState_{int(BusState::Unreachable)};
     std::atomic<bool> trustRefreshRunning_{false};
     std::atomic<bool> windowSubscriptionRunning_{false};
     std::atomic<bool> recheckRunning_{false};
-    atspi::KeyBindingMemory keyBindings_;
+    atspi::MenuReadMemory readMemory_;
     QMutex pressesMutex_;
     struct PressEcho {
         QDBusPendingCall echo;   // a call sent right behind the press: answered once the press is done

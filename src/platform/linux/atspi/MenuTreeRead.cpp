@@ -67,7 +67,13 @@ std::optional<ObjectRef> AtspiMenuTreeReader::MenuTreeRead::findMenuBar(const Ob
     std::optional<ObjectRef> menuBar;
     if (reader_.useCache_ && tree_->toolkit == Toolkit::Gtk) {
         // Kept even when it names no menu bar: it still answers for the objects below the one found.
-        cache_ = reader_.readObjectCache(application, deadline_);
+        // The children of the menus of the last read are asked along: most are the menus of this one.
+        const QList<ObjectRef> menus = reader_.memory_ ? reader_.memory_->menus : QList<ObjectRef>();
+        cache_ = reader_.readObjectCache(application, deadline_, [this, &menus](CallPipeline& pipeline) {
+            for (const ObjectRef& menu : menus) {
+                askChildren(pipeline, menu);
+            }
+        });
         menuBar = cache_ ? reader_.menuBarOf(*cache_, application, deadline_) : std::nullopt;
     }
     return menuBar ? menuBar : reader_.findMenuBar(application, deadline_);
@@ -333,16 +339,21 @@ void AtspiMenuTreeReader::MenuTreeRead::readKeyBinding(int index) {
                    });
 }
 
+void AtspiMenuTreeReader::MenuTreeRead::askChildren(CallPipeline& pipeline, const ObjectRef& ref) {
+    const QByteArray identity = ref.identity();
+    if (!childrenAsked_.contains(identity)) {
+        childrenAsked_.insert(identity);
+        pipeline.call(
+            accessibleCall(ref, QStringLiteral("GetChildren")),
+            [this, identity](const QDBusMessage& reply) { childrenReplies_.insert(identity, reply); });
+    }
+}
+
 void AtspiMenuTreeReader::MenuTreeRead::readCachedObjects(const ObjectRef& menuBar) {
-    const auto askChildren = [this](const ObjectRef& ref) {
-        pipeline_.call(accessibleCall(ref, QStringLiteral("GetChildren")),
-                       [this, identity = ref.identity()](const QDBusMessage& reply) {
-                           childrenReplies_.insert(identity, reply);
-                       });
-    };
-    askChildren(menuBar);
-    const KeyBindingMemory::Bindings kept =
-        reader_.bindings_ ? *reader_.bindings_ : KeyBindingMemory::Bindings();
+    askChildren(pipeline_, menuBar);
+    cachedMenus_.append(menuBar);
+    const MenuReadMemory::Bindings kept =
+        reader_.memory_ ? reader_.memory_->bindings : MenuReadMemory::Bindings();
     const QByteArray bar = menuBar.identity();
     for (const CachedObject& object : *cache_) {
         const QByteArray identity = object.ref.identity();
@@ -350,7 +361,8 @@ void AtspiMenuTreeReader::MenuTreeRead::readCachedObjects(const ObjectRef& menuB
             continue;
         }
         if (object.hasChildren) {
-            askChildren(object.ref);
+            askChildren(pipeline_, object.ref);
+            cachedMenus_.append(object.ref);
         }
         if (!bindingShown(object.role, object.name)) {
             continue;
@@ -389,8 +401,8 @@ bool AtspiMenuTreeReader::MenuTreeRead::shownBelowBar(const QByteArray& identity
 }
 
 void AtspiMenuTreeReader::MenuTreeRead::finish() {
-    if (reader_.bindings_) {
-        *reader_.bindings_ = cachedBindings_;
+    if (reader_.memory_) {
+        *reader_.memory_ = {cachedBindings_, cachedMenus_};
     }
     // A popover is hidden until its button opens it: what counts is what it holds.
     for (size_t index = tree_->popovers ? 1 : 0; index < tree_->nodes.size(); ++index) {

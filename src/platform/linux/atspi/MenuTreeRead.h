@@ -2,6 +2,8 @@
 
 #include "platform/linux/atspi/AtspiMenuTree.h"
 
+#include <QSet>
+
 namespace cv::atspi {
 
 // One read of one application's menu tree: the tree grows as answers come in, every object's calls going out
@@ -44,6 +46,8 @@ private:
     // which have children, only not their order), the bindings of items met before taken from the memory of
     // them. The tree is then put together from the answers, without waiting on a round trip per level.
     void readCachedObjects(const ObjectRef& menuBar);
+    // Asks for the children of `ref` once a read, the answer kept for readChildren.
+    void askChildren(CallPipeline& pipeline, const ObjectRef& ref);
     // Whether the cache places the object below the menu bar, with nothing hidden on the way.
     bool shownBelowBar(const QByteArray& identity, const QByteArray& bar, int depth = 0);
     // Leaves out what the toolkit hides and parses the key bindings.
@@ -59,8 +63,10 @@ private:
     QHash<QByteArray, int> indexOf_;                   // by identity
     std::vector<int> depthOf_;                         // below the menu bar, by node index
     QHash<QByteArray, bool> shownBelowBar_;            // by identity, as far as worked out
-    KeyBindingMemory::Bindings cachedBindings_;        // of readCachedObjects: answered or kept
-    QHash<QByteArray, QDBusMessage> childrenReplies_;  // of readCachedObjects, by identity
+    MenuReadMemory::Bindings cachedBindings_;          // of readCachedObjects: answered or kept
+    QHash<QByteArray, QDBusMessage> childrenReplies_;  // of askChildren, by identity
+    QSet<QByteArray> childrenAsked_;                   // by askChildren
+    QList<ObjectRef> cachedMenus_;                     // the bar, and what the cache shows with children
 };
 
 }  // namespace cv::atspi
