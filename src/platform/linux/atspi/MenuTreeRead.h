@@ -32,13 +32,15 @@ private:
     std::optional<QString> headerBarMenuTitle(const ObjectRef& button);
     // Role, name, states, key binding and children; for what the cache holds, only what it lacks.
     void readNode(int index);
+    // From the answer askChildren got, else asked now.
     void readChildren(int index);
     void takeChildren(int index, const QDBusMessage& reply);
     // Role, name, states and key binding, and the children, all at once. (Properties.GetAll would answer name
     // and child count in one call and spare the children call of a leaf, but it crashes Qt 6.4 applications.)
     void readDetails(int index);
-    // Takes what the toolkit's cache knows of an object and asks only for what it lacks (children in order,
-    // the key binding of an item); false when the cache knows nothing of it.
+    // Takes what the toolkit's cache knows of an object and reads only what it lacks (children in order, and
+    // the key binding of an item that readCachedObjects did not place below the bar); false when the cache
+    // knows nothing of it.
     bool takeFromCache(int index);
     void readKeyBinding(int index);
     // Where the toolkit's cache holds the objects below the menu bar: the children of each one that has some
