@@ -7,6 +7,7 @@
 #include "menu_read_cases.h"
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiBus.h"
+#include "platform/linux/atspi/CallPipeline.h"
 #include "platform/qt/SystemClock.h"
 
 #include <benchmark/benchmark.h>
@@ -51,17 +52,51 @@ std::unique_ptr<QProcess> launch(AtspiAccessibility& accessibility, const QStrin
     return nullptr;
 }
 
-void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, pid_t pid) {
-    AtspiAccessibility accessibility(mode);
+// `firstReads`: every read is the application's first for the backend (nothing kept of earlier reads, see
+// MenuReadMemory); else one such read comes before the ones measured.
+void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, pid_t pid, bool firstReads) {
+    auto accessibility = std::make_unique<AtspiAccessibility>(mode);
     NoWorkspace workspace;
     SystemClock clock;
-    qsizetype items = 0;
-    for (auto _ : state) {
-        // A fresh service each time: no cache.
-        AccessibilityService service(accessibility, workspace, clock);
-        items = service.getMenuItems(RunningApplication{pid, QStringLiteral("App"), std::nullopt}).size();
+    const RunningApplication application{pid, QStringLiteral("App"), std::nullopt};
+    if (!firstReads) {
+        AccessibilityService(*accessibility, workspace, clock).getMenuItems(application);
+        QThread::msleep(150);
     }
+    qsizetype items = 0;
+    // The calls of the reads' pipelines, by method: where a read's round trips go. Those of this thread only:
+    // the background look at kept key bindings after a read is no part of it.
+    QHash<QString, int> calls;
+    QThread* const reading = QThread::currentThread();
+    atspi::CallPipeline::setObserver([&calls, reading](const QDBusMessage& message) {
+        if (QThread::currentThread() == reading) {
+            ++calls[message.member()];
+        }
+    });
+    for (auto _ : state) {
+        if (firstReads) {
+            state.PauseTiming();
+            accessibility = std::make_unique<AtspiAccessibility>(mode);
+            state.ResumeTiming();
+        }
+        // A fresh service each time: no cache.
+        AccessibilityService service(*accessibility, workspace, clock);
+        items = service.getMenuItems(application).size();
+        // Reads come at a person's pace: what a read leaves to the background is done before the next.
+        state.PauseTiming();
+        QThread::msleep(150);
+        state.ResumeTiming();
+    }
+    atspi::CallPipeline::setObserver(nullptr);
     state.counters["items"] = double(items);
+    int total = 0;
+    for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
+        total += it.value();
+    }
+    const double reads = double(state.iterations());
+    state.counters["calls"] = total / reads;
+    state.counters["GetChildren"] = calls.value(QStringLiteral("GetChildren")) / reads;
+    state.counters["GetKeyBinding"] = calls.value(QStringLiteral("GetKeyBinding")) / reads;
 }
 
 // The floor: one Cache.GetItems call to the application, which answers every object it has, menus or not.
@@ -106,6 +141,7 @@ void run(int argc, char** argv) {
         qEnvironmentVariable("CINDERVAULT_FIXTURE", QStringLiteral(CINDERVAULT_FIXTURE_PATH));
     const Target targets[] = {
         {"qt_fixture_2000", fixture, {QStringLiteral("--items"), QStringLiteral("2000")}, false},
+        {"geany", QStringLiteral("geany"), {}},
         {"mousepad", QStringLiteral("mousepad"), {}},
         {"galculator", QStringLiteral("galculator"), {}},
         {"gedit_header_bar", QStringLiteral("gedit"), {QStringLiteral("--new-window")}},
@@ -118,15 +154,19 @@ void run(int argc, char** argv) {
         }
         const pid_t pid = pid_t(process->processId());
         benchmark::RegisterBenchmark((std::string("pipelined/") + target.name).c_str(), readMenus,
-                                     AtspiAccessibility::ReadMode::Pipelined, pid)
+                                     AtspiAccessibility::ReadMode::Pipelined, pid, false)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+        benchmark::RegisterBenchmark((std::string("pipelined_first_read/") + target.name).c_str(), readMenus,
+                                     AtspiAccessibility::ReadMode::Pipelined, pid, true)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
         benchmark::RegisterBenchmark((std::string("pipelined_no_cache/") + target.name).c_str(), readMenus,
-                                     AtspiAccessibility::ReadMode::PipelinedWithoutCache, pid)
+                                     AtspiAccessibility::ReadMode::PipelinedWithoutCache, pid, true)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
         benchmark::RegisterBenchmark((std::string("sequential/") + target.name).c_str(), readMenus,
-                                     AtspiAccessibility::ReadMode::Sequential, pid)
+                                     AtspiAccessibility::ReadMode::Sequential, pid, true)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(2);
         if (target.gtk) {

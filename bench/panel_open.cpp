@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
     shell(QStringLiteral("xdotool windowactivate --sync $(xdotool search --onlyvisible --pid %1 | head -n 1)")
               .arg(pid));
 
-    // The read alone, off the main thread as the panel makes it, each after the cache has run out.
+    // The read alone, off the main thread as the panel makes it, each after the cache has run out (the first
+    // one the application's first read for this backend).
     std::vector<double> readAlone;
     {
         AtspiAccessibility accessibility;
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
                                     menus.readMenuItems(RunningApplication{pid, appName, std::nullopt});
                                     return double(timer.nsecsElapsed()) / 1e6;
                                 }).get());
+            // At a person's pace, as the openings: what a read leaves to the background is done by the next.
+            QThread::msleep(150);
         }
     }
 
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
     target.waitForFinished(3000);
 
     std::printf("application: %s, %d menu items, %d openings each\n", qPrintable(appName), items, openings);
-    std::printf("gesture to list painted, fresh read:  median %.0f ms, max %.0f ms (goal 60 ms)\n",
+    std::printf("gesture to list painted, fresh read:  median %.0f ms, max %.0f ms (goal 45 ms)\n",
                 median(fresh), maximum(fresh));
     std::printf("gesture to list painted, cached read: median %.0f ms, max %.0f ms\n", median(cached),
                 maximum(cached));

@@ -305,6 +305,10 @@ private Q_SLOTS:
             AtspiAccessibility reader(mode);
             AccessibilityService service(reader, workspace, clock);
             reads.append(readMenus(service, mousepad.pid()));
+            if (mode == AtspiAccessibility::ReadMode::Pipelined) {
+                clock.advanceSeconds(3);
+                reads.append(readMenus(service, mousepad.pid()));  // with the key bindings kept
+            }
         }
         QVERIFY(reads[0].size() > 200);
         for (const QList<MenuItem>& read : reads) {

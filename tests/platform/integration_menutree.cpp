@@ -4,13 +4,16 @@
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiBus.h"
 #include "platform/linux/atspi/AtspiMessages.h"
+#include "platform/linux/atspi/CallPipeline.h"
 #include "support/FakeWorkspace.h"
 #include "support/LaunchedApplication.h"
 #include "support/ManualClock.h"
 #include "support/ShellOutput.h"
 
 #include <QTest>
+#include <QThread>
 
+#include <csignal>
 #include <future>
 
 using namespace cv;
@@ -156,6 +159,14 @@ private:
         });
     }
 
+    // The GTK fixture, once it is mapped and lists its menus (read by a backend of its own).
+    bool waitForGtkFixture(LaunchedApplication& fixture) {
+        AtspiAccessibility accessibility;
+        return waitForReady(fixture) && LaunchedApplication::waitFor([&] {
+                   return !readMenus(accessibility, fixture.pid()).isEmpty();
+               });
+    }
+
 private Q_SLOTS:
     void gtkFixtureListsTheVisibleBarsShownItems_data() {
         QTest::addColumn<ReadMode>("mode");
@@ -186,12 +197,64 @@ private Q_SLOTS:
         QCOMPARE(listing(items), expected);
     }
 
+    // Counted through the pipelines' hook, on the reading thread: calls that creep back into a read fail
+    // here. The cache places every object, so the key bindings are asked once for each item listed and none
+    // of a submenu's holder; a later read asks none (they are kept), and children only of the menus that have
+    // some. A shortcut the application changes shows once the kept bindings were asked again behind a read.
+    void aRereadAsksNoKeyBindingAndFollowsAChangedShortcut() {
+        LaunchedApplication fixture(QStringLiteral(CINDERVAULT_GTK_FIXTURE_PATH));
+        QVERIFY(waitForGtkFixture(fixture));
+        AtspiAccessibility accessibility;
+        struct Counted {
+            QStringList listing;
+            QHash<QString, int> calls;
+        };
+        const auto countedRead = [&] {
+            return offMainThread([&] {
+                Counted read;
+                QThread* const reading = QThread::currentThread();
+                atspi::CallPipeline::setObserver([&read, reading](const QDBusMessage& message) {
+                    if (QThread::currentThread() == reading) {
+                        ++read.calls[message.member()];
+                    }
+                });
+                AccessibilityService service(accessibility, workspace, clock);
+                read.listing = listing(
+                    service.getMenuItems(RunningApplication{fixture.pid(), QStringLiteral("App"), {}}));
+                atspi::CallPipeline::setObserver(nullptr);
+                return read;
+            });
+        };
+        const QString quit = QStringLiteral("File → Quit  Ctrl+Q");
+        const Counted first = countedRead();
+        QVERIFY(first.listing.contains(quit));
+        QCOMPARE(first.calls.value(QStringLiteral("GetKeyBinding")), first.listing.size());
+        const int menusWithChildren = 4;  // the bar, File, View, and Open Recent (whose items are hidden)
+        QCOMPARE(first.calls.value(QStringLiteral("GetChildren")), menusWithChildren);
+
+        const Counted again = countedRead();
+        QCOMPARE(again.listing, first.listing);
+        QCOMPARE(again.calls.value(QStringLiteral("GetKeyBinding")), 0);
+        QCOMPARE(again.calls.value(QStringLiteral("GetChildren")), menusWithChildren);
+
+        ::kill(fixture.pid(), SIGUSR1);
+        QByteArray output;
+        QVERIFY(LaunchedApplication::waitFor([&] {
+            output += fixture.process().readAllStandardOutput();
+            return output.contains("rebound\n");
+        }));
+        QStringList rebound;
+        QVERIFY(LaunchedApplication::waitFor([&] {
+            rebound = countedRead().listing;
+            return rebound.contains(QStringLiteral("File → Quit  Ctrl+Shift+Q"));
+        }));
+        QVERIFY(!rebound.contains(quit));
+    }
+
     void aTopLevelMenuWithoutItemsIsStillAnEntryWithNoChildren() {
         LaunchedApplication fixture(QStringLiteral(CINDERVAULT_GTK_FIXTURE_PATH));
-        QVERIFY(waitForReady(fixture));
+        QVERIFY(waitForGtkFixture(fixture));
         AtspiAccessibility accessibility;
-        QVERIFY(
-            LaunchedApplication::waitFor([&] { return !readMenus(accessibility, fixture.pid()).isEmpty(); }));
         // Entry titles and child counts, read from one menu-bar read while its tree is alive.
         const auto [entryTitles, childCounts] = offMainThread([&] {
             std::pair<QStringList, QList<qsizetype>> read;

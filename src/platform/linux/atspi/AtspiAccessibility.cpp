@@ -88,7 +88,7 @@ AtspiAccessibility::AtspiAccessibility(ReadMode mode) : mode_(mode) {
 }
 
 AtspiAccessibility::~AtspiAccessibility() {
-    while (trustRefreshRunning_.load() || windowSubscriptionRunning_.load()) {
+    while (trustRefreshRunning_.load() || windowSubscriptionRunning_.load() || recheckRunning_.load()) {
         QThread::msleep(5);
     }
 }
@@ -366,8 +366,10 @@ std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> AtspiAccessibility
         return error;
     }
     const bool sequential = mode_ == ReadMode::Sequential;
+    const bool pipelined = mode_ == ReadMode::Pipelined;
+    MenuReadMemory::Read memory = pipelined ? readMemory_.of(ref.service) : MenuReadMemory::Read();
     AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits,
-                               mode_ == ReadMode::Pipelined, windowHistory_.recent(ref.service));
+                               pipelined, windowHistory_.recent(ref.service), pipelined ? &memory : nullptr);
     const QDeadlineTimer deadline =
         sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline);
     // The probe's answer is the toolkit: the read does not ask again.
@@ -384,7 +386,48 @@ std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> AtspiAccessibility
     if (deadline.hasExpired()) {
         qCWarning(lcAccessibility, "%s answered only part of its menus in time", qUtf8Printable(ref.service));
     }
+    if (pipelined && !tree->popovers) {
+        readMemory_.keep(ref.service, memory);
+        if (tree->bindingsKept > 0) {
+            recheckKeyBindings(ref.service, std::move(memory.bindings));
+        }
+    }
     return tree;
+}
+
+void AtspiAccessibility::recheckKeyBindings(const QString& service, MenuReadMemory::Bindings bindings) {
+    if (recheckRunning_.exchange(true)) {
+        return;  // the next read that keeps bindings asks for them again
+    }
+    runInBackground([this, service, bindings = std::move(bindings)] {
+        std::optional<QDBusConnection> bus = connection();
+        if (bus && !pressInProgress(service) && !recentlySilent(service)) {
+            MenuReadMemory::Bindings answers;
+            CallPipeline pipeline(*bus, pipelineLimits);
+            const qsizetype serviceLength = service.toUtf8().size();
+            for (auto kept = bindings.cbegin(); kept != bindings.cend(); ++kept) {
+                const QString path = QString::fromUtf8(kept.key().mid(serviceLength));
+                pipeline.call(CallPipeline::methodCall(service, path, actionInterface,
+                                                       QStringLiteral("GetKeyBinding"), {0}),
+                              [&answers, key = kept.key(), name = kept->name](const QDBusMessage& reply) {
+                                  if (const auto text = replyValue<QString>(reply)) {
+                                      answers.insert(key, {name, *text});
+                                  }
+                              });
+            }
+            pipeline.run(QDeadlineTimer(readDeadline));
+            int changed = 0;
+            for (auto answer = answers.cbegin(); answer != answers.cend(); ++answer) {
+                changed += bindings.value(answer.key()).text != answer->text ? 1 : 0;
+            }
+            if (changed > 0) {
+                qCInfo(lcAccessibility, "%s changed %d shortcuts since they were read",
+                       qUtf8Printable(service), changed);
+            }
+            readMemory_.revise(service, answers);
+        }
+        recheckRunning_ = false;
+    });
 }
 
 AttributeRead AtspiAccessibility::readFromTree(const ElementRef& element, AXAttribute attribute) {

@@ -5,6 +5,7 @@
 #include "platform/linux/atspi/AtspiPeerPress.h"
 #include "platform/linux/atspi/AtspiTypes.h"
 #include "platform/linux/atspi/AtspiWindowHistory.h"
+#include "platform/linux/atspi/MenuReadMemory.h"
 
 #include <QDBusConnection>
 #include <QDBusPendingCall>
@@ -98,6 +99,10 @@ private:
     // Whether every menu that `element` is in is enabled (an unanswered question counts as enabled).
     bool menusAboveEnabled(QDBusConnection& bus, const atspi::ObjectRef& element);
     AttributeRead readFromTree(const ElementRef& element, AXAttribute attribute);
+    // Asks the application again, in the background, for the key bindings a read took from the memory, and
+    // keeps the answers: a shortcut changed meanwhile shows from the next read on. One at a time; skipped
+    // while the application is busy with a press or silent.
+    void recheckKeyBindings(const QString& service, atspi::MenuReadMemory::Bindings bindings);
 
     const ReadMode mode_;
     std::atomic<int> lastBusState_{int(BusState::Unreachable)};
@@ -105,6 +110,8 @@ private:
     std::atomic<bool> busChecked_{
         false};  // lastBusState_ holds a check's answer, not the assumption before one
     std::atomic<bool> windowSubscriptionRunning_{false};
+    std::atomic<bool> recheckRunning_{false};
+    atspi::MenuReadMemory readMemory_;
     QMutex pressesMutex_;
     struct PressEcho {
         QDBusPendingCall echo;   // a call sent right behind the press: answered once the press is done

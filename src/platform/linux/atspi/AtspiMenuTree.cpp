@@ -161,7 +161,8 @@ std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBarBelow(const ObjectRef& 
 }
 
 std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectCache(
-    const ObjectRef& application, QDeadlineTimer deadline) {
+    const ObjectRef& application, QDeadlineTimer deadline,
+    const std::function<void(CallPipeline&)>& alongside) {
     static const QString signature = QStringLiteral("a((so)(so)(so)iiassusau)");
     CallPipeline pipeline(connection_, limits_);
     std::optional<ObjectCache> cache;
@@ -205,6 +206,9 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
                     }
                     cache = std::move(objects);
                 });
+            if (alongside) {
+                alongside(pipeline);
+            }
         });
     pipeline.run(deadline);
     return cache;

@@ -3,6 +3,7 @@
 #include "platform/linux/atspi/AtspiTypes.h"
 #include "platform/linux/atspi/CallPipeline.h"
 #include "platform/linux/atspi/KeyBinding.h"
+#include "platform/linux/atspi/MenuReadMemory.h"
 
 #include <QDBusConnection>
 #include <QDeadlineTimer>
@@ -39,6 +40,8 @@ struct MenuTree {
     // its children are the popovers, each named after the button that opens it, and the items are buttons
     // (push, check, radio) in sections (fillers, panels).
     bool popovers = false;
+    // Key bindings taken from an earlier read of the application instead of asked (see MenuReadMemory).
+    int bindingsKept = 0;
 };
 
 // Finds an application's menu bar and reads its tree. Blocks the calling thread (a worker) until done or the
@@ -53,13 +56,16 @@ public:
     // `useCache`: where the toolkit keeps a cache of its objects (GTK), take roles, names and states from it
     // in one call and ask each object only for what the cache lacks (children in order, key bindings).
     // `recentWindows`: the application's windows the user activated last, most recent first (identities);
-    // the menu bar is the active window's, else the one of the window activated last.
+    // the menu bar is the active window's, else the one of the window activated last. `memory` (with the
+    // cache only): what an earlier read of the application left (see MenuReadMemory); a read leaves there
+    // what it took from the cache's objects instead: every binding, asked or kept, and the menus it asked.
     AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true,
-                        QList<QByteArray> recentWindows = {})
+                        QList<QByteArray> recentWindows = {}, MenuReadMemory::Read* memory = nullptr)
         : connection_(connection)
         , limits_(limits)
         , useCache_(useCache)
-        , recentWindows_(std::move(recentWindows)) {}
+        , recentWindows_(std::move(recentWindows))
+        , memory_(memory) {}
 
     // None when the application has no menu bar or does not answer in time. `toolkit` is the application's,
     // as its ToolkitName already said (Other when it said none): a read does not ask it again.
@@ -83,7 +89,10 @@ private:
     };
     using ObjectCache = QHash<QByteArray, CachedObject>;  // by identity
 
-    std::optional<ObjectCache> readObjectCache(const ObjectRef& application, QDeadlineTimer deadline);
+    // `alongside` queues further calls on the same pipeline right behind the cache's: the application answers
+    // them while the cache's answer is taken apart.
+    std::optional<ObjectCache> readObjectCache(const ObjectRef& application, QDeadlineTimer deadline,
+                                               const std::function<void(CallPipeline&)>& alongside = {});
     // The menu bar of the cache: of those shown on screen (or of all when none is shown), the one in the
     // window the user is in, then the shallowest; none when there is none or two are equally placed (the
     // cache does not tell which comes first).
@@ -108,6 +117,7 @@ private:
     CallPipeline::Limits limits_;
     bool useCache_;
     QList<QByteArray> recentWindows_;
+    MenuReadMemory::Read* memory_;
 };
 
 Toolkit toolkitNamed(const QString& toolkitName);

@@ -4,9 +4,30 @@
 
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
+#include <QMutex>
 #include <QTimer>
 
+#include <atomic>
+
 namespace cv::atspi {
+
+namespace {
+
+// Read on every call: a flag spares the lock while nobody observes.
+std::atomic<bool> observed{false};
+QMutex observerMutex;
+CallPipeline::Observer& observer() {
+    static CallPipeline::Observer instance;
+    return instance;
+}
+
+}  // namespace
+
+void CallPipeline::setObserver(Observer newObserver) {
+    QMutexLocker lock(&observerMutex);
+    observed = bool(newObserver);
+    observer() = std::move(newObserver);
+}
 
 CallPipeline::CallPipeline(QDBusConnection connection, Limits limits)
     : connection_(std::move(connection)), limits_(limits) {}
@@ -33,6 +54,12 @@ void CallPipeline::dispatch() {
         Queued next = std::move(queue_.front());
         queue_.pop_front();
         ++inFlight_;
+        if (observed.load(std::memory_order_relaxed)) {
+            QMutexLocker lock(&observerMutex);
+            if (observer()) {
+                observer()(next.message);
+            }
+        }
         auto* watcher = new QDBusPendingCallWatcher(
             connection_.asyncCall(next.message, int(limits_.callTimeout.count())), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,

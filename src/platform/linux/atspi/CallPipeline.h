@@ -32,6 +32,11 @@ public:
     bool run(QDeadlineTimer deadline);
     bool expired() const { return expired_; }
 
+    // Sees every call that any pipeline sends, as it is sent, on the sending thread: a counting hook for
+    // tests and benchmarks (none by default; set it while no pipeline runs).
+    using Observer = std::function<void(const QDBusMessage& message)>;
+    static void setObserver(Observer observer);
+
     // A method call on an accessibility object.
     static QDBusMessage methodCall(const QString& service, const QString& path, const QString& interface,
                                    const QString& method, const QVariantList& arguments = {});

@@ -26,6 +26,11 @@ bool hiddenByToolkit(Toolkit toolkit, const MenuNode& node) {
     }
 }
 
+// Whether an item's key binding can be shown: a submenu's holder (a MENU in GTK) is never listed.
+bool bindingShown(quint32 role, const QString& name) {
+    return role != Role::menu && roleName(role, name) == QLatin1String("AXMenuItem");
+}
+
 // Screen coordinates: Qt 6.4 answers window coordinates with its window's position folded into the size.
 constexpr quint32 screenCoordinates = 0;
 
@@ -48,6 +53,10 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::MenuTreeRead::run(const ObjectRef
     tree_->nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}, {}});
     depthOf_.push_back(0);
     indexOf_.insert(menuBar->identity(), 0);
+    if (cache_) {
+        readCachedObjects(*menuBar);
+        pipeline_.run(deadline_);
+    }
     readNode(0);
     pipeline_.run(deadline_);
     finish();
@@ -58,7 +67,13 @@ std::optional<ObjectRef> AtspiMenuTreeReader::MenuTreeRead::findMenuBar(const Ob
     std::optional<ObjectRef> menuBar;
     if (reader_.useCache_ && tree_->toolkit == Toolkit::Gtk) {
         // Kept even when it names no menu bar: it still answers for the objects below the one found.
-        cache_ = reader_.readObjectCache(application, deadline_);
+        // The children of the menus of the last read are asked along: most are the menus of this one.
+        const QList<ObjectRef> menus = reader_.memory_ ? reader_.memory_->menus : QList<ObjectRef>();
+        cache_ = reader_.readObjectCache(application, deadline_, [this, &menus](CallPipeline& pipeline) {
+            for (const ObjectRef& menu : menus) {
+                askChildren(pipeline, menu);
+            }
+        });
         menuBar = cache_ ? reader_.menuBarOf(*cache_, application, deadline_) : std::nullopt;
     }
     return menuBar ? menuBar : reader_.findMenuBar(application, deadline_);
@@ -222,6 +237,11 @@ void AtspiMenuTreeReader::MenuTreeRead::readNode(int index) {
 }
 
 void AtspiMenuTreeReader::MenuTreeRead::readChildren(int index) {
+    if (const auto answered = childrenReplies_.constFind(node(index).ref.identity());
+        answered != childrenReplies_.cend()) {
+        takeChildren(index, answered.value());
+        return;
+    }
     pipeline_.call(accessibleCall(node(index).ref, QStringLiteral("GetChildren")),
                    [this, index](const QDBusMessage& reply) { takeChildren(index, reply); });
 }
@@ -298,8 +318,9 @@ bool AtspiMenuTreeReader::MenuTreeRead::takeFromCache(int index) {
         taken.childrenRead = true;  // left out when finished: nothing more to ask
         return true;
     }
-    if (!tree_->popovers && roleName(cached->role, cached->name) == QLatin1String("AXMenuItem")) {
-        readKeyBinding(index);
+    if (!tree_->popovers && bindingShown(cached->role, cached->name) &&
+        !shownBelowBar_.value(cached->ref.identity())) {
+        readKeyBinding(index);  // not asked for with the others: the cache places it elsewhere
     }
     if (cached->hasChildren) {
         readChildren(index);
@@ -318,13 +339,81 @@ void AtspiMenuTreeReader::MenuTreeRead::readKeyBinding(int index) {
                    });
 }
 
+void AtspiMenuTreeReader::MenuTreeRead::askChildren(CallPipeline& pipeline, const ObjectRef& ref) {
+    const QByteArray identity = ref.identity();
+    if (!childrenAsked_.contains(identity)) {
+        childrenAsked_.insert(identity);
+        pipeline.call(
+            accessibleCall(ref, QStringLiteral("GetChildren")),
+            [this, identity](const QDBusMessage& reply) { childrenReplies_.insert(identity, reply); });
+    }
+}
+
+void AtspiMenuTreeReader::MenuTreeRead::readCachedObjects(const ObjectRef& menuBar) {
+    askChildren(pipeline_, menuBar);
+    cachedMenus_.append(menuBar);
+    const MenuReadMemory::Bindings kept =
+        reader_.memory_ ? reader_.memory_->bindings : MenuReadMemory::Bindings();
+    const QByteArray bar = menuBar.identity();
+    for (const CachedObject& object : *cache_) {
+        const QByteArray identity = object.ref.identity();
+        if (!shownBelowBar(identity, bar)) {
+            continue;
+        }
+        if (object.hasChildren) {
+            askChildren(pipeline_, object.ref);
+            cachedMenus_.append(object.ref);
+        }
+        if (!bindingShown(object.role, object.name)) {
+            continue;
+        }
+        if (const auto known = kept.constFind(identity); known != kept.cend() && known->name == object.name) {
+            cachedBindings_.insert(identity, *known);
+            ++tree_->bindingsKept;
+            continue;
+        }
+        pipeline_.call(CallPipeline::methodCall(object.ref.service, object.ref.path.path(), actionInterface,
+                                                QStringLiteral("GetKeyBinding"), {0}),
+                       [this, identity, name = object.name](const QDBusMessage& reply) {
+                           if (const auto text = replyValue<QString>(reply)) {
+                               cachedBindings_.insert(identity, {name, *text});
+                           }
+                       });
+    }
+}
+
+bool AtspiMenuTreeReader::MenuTreeRead::shownBelowBar(const QByteArray& identity, const QByteArray& bar,
+                                                      int depth) {
+    if (const auto known = shownBelowBar_.constFind(identity); known != shownBelowBar_.cend()) {
+        return known.value();
+    }
+    const auto object = cache_->constFind(identity);
+    bool shown = false;
+    if (object != cache_->cend() && depth < maximumDepth) {
+        MenuNode probe;
+        probe.role = object->role;
+        probe.states = object->states;
+        shown = !hiddenByToolkit(tree_->toolkit, probe) &&
+                (object->parent == bar || shownBelowBar(object->parent, bar, depth + 1));
+    }
+    shownBelowBar_.insert(identity, shown);
+    return shown;
+}
+
 void AtspiMenuTreeReader::MenuTreeRead::finish() {
+    if (reader_.memory_) {
+        *reader_.memory_ = {cachedBindings_, cachedMenus_};
+    }
     // A popover is hidden until its button opens it: what counts is what it holds.
     for (size_t index = tree_->popovers ? 1 : 0; index < tree_->nodes.size(); ++index) {
         std::erase_if(tree_->nodes[index].children,
                       [this](int child) { return hiddenByToolkit(tree_->toolkit, node(child)); });
     }
     for (MenuNode& each : tree_->nodes) {
+        if (const auto cached = cachedBindings_.constFind(each.ref.identity());
+            cached != cachedBindings_.cend()) {
+            each.keyBindingText = cached->text;
+        }
         each.binding = parseKeyBinding(each.keyBindingText, tree_->toolkit, each.name.value_or(QString()));
     }
 }
