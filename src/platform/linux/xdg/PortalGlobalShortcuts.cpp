@@ -2,8 +2,6 @@
 
 #include "platform/linux/xdg/PortalRequest.h"
 
-#include "util/Logging.h"
-
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
