@@ -51,6 +51,10 @@ public:
     void suspendActivation(bool suspend);
     bool isActivationSuspended() const { return suspensions_ > 0; }
 
+    // A press of the key the desktop binds for the panel: delivered as the gesture's activations are, in any
+    // mode, and held as they are.
+    void activateFromDesktop() { fireActivation(); }
+
 Q_SIGNALS:
     void isActiveChanged(bool active);
     void isSecureInputActiveChanged(bool active);

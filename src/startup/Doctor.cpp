@@ -4,6 +4,7 @@
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiBus.h"
 #include "platform/linux/x11/X11Probe.h"
+#include "platform/linux/xdg/PortalGlobalShortcuts.h"
 #include "startup/DesktopSession.h"
 
 namespace cv {
@@ -57,9 +58,17 @@ void printToggleBinding(QTextStream& out, const QString& toggleCommand) {
         << "    gsettings set " << binding << " name 'Cindervault'\n"
         << "    gsettings set " << binding << " command '" << toggleCommand << "'\n"
         << "    gsettings set " << binding << " binding '<Control><Alt>space'\n"
-        << "  KDE Plasma 6: System Settings → Keyboard → Shortcuts → Add New → Command or Script…;\n"
+        << "  KDE Plasma 5.27 (System Settings → Workspace → Shortcuts → Shortcuts):\n";
+    // kglobalaccel binds the installed file's key; the resident then asks the portal for none.
+    if (const std::optional<QString> entry =
+            PortalGlobalShortcuts::kglobalaccelEntry(QStringLiteral(CINDERVAULT_APP_ID))) {
+        out << "    Ctrl+Alt+Space opens the panel already (bound by " << *entry << ");\n"
+            << "    change it under Cindervault → Open the search panel.\n";
+        return;
+    }
+    out << "    the resident asks the desktop portal for Ctrl+Alt+Space when it starts; or Add Command…,\n"
         << "    command: " << toggleCommand
-        << ", then choose the shortcut (e.g. Ctrl+Alt+Space) and Apply.\n";
+        << ", Add, then Add custom shortcut, press the key (e.g. Ctrl+Alt+Space) and Apply.\n";
 }
 
 }  // namespace

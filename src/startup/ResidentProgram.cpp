@@ -6,9 +6,11 @@
 #include "app/TrayStatusItem.h"
 #include "cli/CliOptions.h"
 #include "crashreport/CrashReportClient.h"
+#include "hotkey/DesktopShortcutRoute.h"
 #include "hotkey/HotkeyService.h"
 #include "platform/linux/system/TerminationSignals.h"
 #include "platform/linux/xdg/PortalAppearance.h"
+#include "platform/linux/xdg/PortalGlobalShortcuts.h"
 #include "platform/linux/xdg/StateHome.h"
 #include "platform/linux/xdg/TrayHost.h"
 #include "platform/linux/xdg/TrayHostWatch.h"
@@ -75,6 +77,11 @@ int runResidentProgram(int argc, char* argv[]) {
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggleSearchPanel);
+    // The panel's key where the desktop binds it for the program (KDE Plasma's portal), unless the installed
+    // kglobalaccel file runs `cindervault toggle` on it already.
+    PortalGlobalShortcuts desktopShortcut(QStringLiteral(CINDERVAULT_APP_ID));
+    DesktopShortcutRoute shortcutRoute(desktopShortcut, hotkey);
+    shortcutRoute.start();
     ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate, updates);
     delegate.setWindowFactories(windows.factories());
     // The chosen theme, at start and whenever it or the desktop's light or dark preference changes.

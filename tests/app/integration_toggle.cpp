@@ -1,12 +1,16 @@
 // `cindervault toggle` end to end in the X11 headless session: it opens the resident's panel over the
 // application in front and closes it again, as the gesture does; with no resident, or one that does not
 // answer, it fails with its line and status, as a second start does; and a second start stays a second one
-// when the lock's file was removed by hand.
+// when the lock's file was removed by hand. The desktop portal's global shortcuts, served by the test on the
+// session bus: the resident binds its toggle there and each press toggles the panel; where the kglobalaccel
+// file is installed it asks the portal nothing (the file's command already toggles on that key); without a
+// portal it says so and works on.
 #include "app/SingleInstance.h"
 #include "platform/linux/xdg/InstanceName.h"
 #include "platform/linux/xdg/JsonPreferenceStore.h"
 #include "settings/PreferenceKeys.h"
 #include "settings/Preferences.h"
+#include "support/GlobalShortcutsPortal.h"
 #include "support/LaunchedApplication.h"
 #include "support/ObservedResident.h"
 #include "support/ProgramRun.h"
@@ -14,12 +18,34 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 
 using namespace cv;
 using namespace cv::testing;
+
+namespace {
+
+// The data folders the resident looks for the kglobalaccel file in, for the life of this object.
+class DataFolders {
+public:
+    explicit DataFolders(const QString& folders) : saved_(qgetenv("XDG_DATA_DIRS")) {
+        qputenv("XDG_DATA_HOME", home_.path().toUtf8());
+        qputenv("XDG_DATA_DIRS", folders.isEmpty() ? home_.path().toUtf8() : folders.toUtf8());
+    }
+    ~DataFolders() {
+        qunsetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_DIRS", saved_);
+    }
+
+private:
+    QTemporaryDir home_;
+    QByteArray saved_;
+};
+
+}  // namespace
 
 class ToggleIntegrationTest : public QObject {
     Q_OBJECT
@@ -28,6 +54,11 @@ private:
 
     static bool toggle() {
         return LaunchedApplication::runToEnd(programUnderTest(), {QStringLiteral("toggle")});
+    }
+    bool bringGalculatorToFront() {
+        activateWindowOf(galculator_->pid());
+        return LaunchedApplication::waitFor(
+            [&] { return activeWindowPid() == QString::number(galculator_->pid()); });
     }
 
 private Q_SLOTS:
@@ -52,9 +83,7 @@ private Q_SLOTS:
     }
 
     void toggleOpensThePanelOverTheApplicationAndClosesIt() {
-        activateWindowOf(galculator_->pid());
-        QVERIFY(LaunchedApplication::waitFor(
-            [&] { return activeWindowPid() == QString::number(galculator_->pid()); }));
+        QVERIFY(bringGalculatorToFront());
         ObservedResident resident;
         QVERIFY(resident.waitToSay(QStringLiteral("cindervault.app: ready")));
 
@@ -112,6 +141,46 @@ private Q_SLOTS:
         QVERIFY(secondStart.ms < 5000);
         QVERIFY(resident.isRunning());
         QVERIFY(toggle());
+    }
+
+    void eachPressOfThePortalsKeyTogglesThePanel() {
+        QVERIFY(bringGalculatorToFront());
+        GlobalShortcutsPortal portal;
+        QVERIFY(portal.serve());
+        const DataFolders noEntry{QString()};
+        ObservedResident resident;
+        QVERIFY(resident.waitToSay(QStringLiteral("the desktop bound the panel's key (Ctrl+Alt+Space)")));
+        QCOMPARE(portal.bound.size(), 1);
+        QCOMPARE(portal.bound[0].id, QStringLiteral("toggle"));
+
+        const qsizetype before = resident.lineCount();
+        portal.press(QStringLiteral("toggle"), portal.session);
+        QVERIFY(resident.panelOpenedFor(galculator_->pid(), before));
+        QVERIFY(LaunchedApplication::waitFor([&] { return !visibleWindowsOf(resident.pid()).isEmpty(); }));
+        portal.press(QStringLiteral("toggle"), portal.session);
+        QVERIFY(LaunchedApplication::waitFor([&] { return visibleWindowsOf(resident.pid()).isEmpty(); }));
+    }
+
+    void withTheKglobalaccelFileThePortalIsNotAsked() {
+        GlobalShortcutsPortal portal;
+        QVERIFY(portal.serve());
+        const DataFolders withEntry(QStringLiteral(CINDERVAULT_BUILD_DATA_DIR));
+        ObservedResident resident;
+        QVERIFY(resident.waitToSay(QStringLiteral("the desktop binds the panel's key from")));
+        QVERIFY(resident.waitToSay(QStringLiteral("cindervault.app: ready")));
+        QCOMPARE(portal.createdSessions, 0);
+    }
+
+    void withoutAPortalTheResidentSaysSoAndToggles() {
+        QVERIFY(bringGalculatorToFront());
+        const DataFolders noEntry{QString()};
+        ObservedResident resident;
+        QVERIFY(resident.waitToSay(
+            QStringLiteral("no desktop shortcut for the panel: the desktop portal has no global shortcuts")));
+        QVERIFY(resident.waitToSay(QStringLiteral("cindervault.app: ready")));
+        const qsizetype before = resident.lineCount();
+        QVERIFY(toggle());
+        QVERIFY(resident.panelOpenedFor(galculator_->pid(), before));
     }
 };
 

@@ -1,10 +1,7 @@
 #include "hotkey/HotkeyService.h"
 #include "menu/ShortcutText.h"
 #include "settings/PreferenceKeys.h"
-#include "support/FakeAccessibility.h"
-#include "support/ManualClock.h"
-#include "support/MemoryPreferenceStore.h"
-#include "support/ScriptedKeyEventSource.h"
+#include "support/HotkeyHarness.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,25 +19,7 @@ constexpr quint64 caps = ModifierFlag::capsLock;
 constexpr quint16 keyC = 8;
 constexpr quint16 keyK = 40;
 
-struct Harness {
-    MemoryPreferenceStore store;
-    Preferences preferences{store};
-    ScriptedKeyEventSource keyboard;
-    FakeAccessibility accessibility;
-    ManualClock clock;
-    std::unique_ptr<HotkeyService> service;
-    int activations = 0;
-
-    HotkeyService& make() {
-        service = std::make_unique<HotkeyService>(preferences, keyboard, accessibility, clock);
-        service->onActivate = [this] { ++activations; };
-        return *service;
-    }
-    int activationsAfterEvents() {
-        QCoreApplication::processEvents();  // activations are handed to the main queue
-        return activations;
-    }
-};
+using Harness = HotkeyHarness;
 
 // Runs a script of keyboard events: "t flags" or "t key:CODE flags" steps separated by ";", where t is in
 // seconds and flags are modifier names joined by "+" ("cmd+shift"), "-" for none; "t hold" and "t release"

@@ -39,6 +39,12 @@ dpkg-query -L cindervault > "$installed_files"
 [ "$(man -w cindervault)" = /usr/share/man/man1/cindervault.1.gz ] || fail "man -w cindervault: $(man -w cindervault 2>&1)"
 man -P cat cindervault 2>&1 | grep -q "search and run the menu items" || fail "the man page does not render"
 
+# The panel's key on KDE Plasma: kglobalaccel's desktop file, valid, running the toggle command.
+kglobalaccel_entry=$(grep -x '/usr/share/kglobalaccel/.*\.desktop' "$installed_files" || true)
+[ -n "$kglobalaccel_entry" ] || fail "no desktop file in /usr/share/kglobalaccel"
+desktop-file-validate "$kglobalaccel_entry" || fail "$kglobalaccel_entry is not valid"
+grep -qx 'Exec=cindervault toggle' "$kglobalaccel_entry" || fail "$kglobalaccel_entry does not run cindervault toggle"
+
 # The completion as bash loads it on demand: the commands after the program's name, options after a command.
 complete_words() {
     bash -c 'source /usr/share/bash-completion/bash_completion

@@ -1,4 +1,5 @@
 #include "platform/linux/xdg/AutostartEntry.h"
+#include "support/DesktopFileValidation.h"
 #include "support/FileModesApply.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 
 using namespace cv;
 using cv::testing::FileModesApply;
+using cv::testing::validateDesktopFile;
 
 namespace {
 
@@ -93,7 +95,7 @@ private Q_SLOTS:
         }
         QVERIFY2(lines.contains(execLine.toUtf8()), text.constData());
         QVERIFY2(lines.contains(tryExecLine.toUtf8()), text.constData());
-        validate(entry.entryPath());
+        validateDesktopFile(entry.entryPath());
     }
 
     void registeringAgainReplacesTheEntry() {
@@ -207,7 +209,7 @@ private Q_SLOTS:
             QVERIFY(!entry.isRegistered());
             QCOMPARE(contents(entry.entryPath()), AutostartEntry::hiddenEntryText(realProgram()));
         }
-        validate(entry.entryPath());
+        validateDesktopFile(entry.entryPath());
         QVERIFY(QFile::exists(systemEntry(0)));
 
         QVERIFY(!entry.registerItem().has_value());
@@ -252,18 +254,6 @@ private:
     QString systemFolder(int index) const { return system_.path() + QStringLiteral("/etc%1").arg(index); }
     QString systemEntry(int index) const {
         return systemFolder(index) + QStringLiteral("/autostart/org.example.Tool.desktop");
-    }
-
-    static void validate(const QString& path) {
-        const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
-        QVERIFY2(!validator.isEmpty(), "desktop-file-validate (desktop-file-utils) is not installed");
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(validator, {path});
-        QVERIFY(process.waitForFinished(30000));
-        const QByteArray output = process.readAll();
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output.constData());
-        QVERIFY2(output.trimmed().isEmpty(), output.constData());  // not even a hint
     }
 
     QTemporaryDir home_;

@@ -59,8 +59,29 @@ private Q_SLOTS:
         QVERIFY(run.out.contains(QStringLiteral("  ok       menus of native GTK 3 and Qt applications")));
         QVERIFY(run.out.contains(QStringLiteral("  missing  the double-tap gesture")));
         QVERIFY(run.out.contains(QStringLiteral("Binding the panel to a key\n")));
-        QVERIFY(run.out.contains(QStringLiteral(
-            "  KDE Plasma 6: System Settings → Keyboard → Shortcuts → Add New → Command or Script…")));
+        QVERIFY(run.out.contains(
+            QStringLiteral("  KDE Plasma 5.27 (System Settings → Workspace → Shortcuts → Shortcuts):\n")));
+    }
+
+    // The KDE steps follow whether the install's kglobalaccel file binds the key already.
+    void kdeStepsFollowTheInstalledFile_data() {
+        const QString entry =
+            QStringLiteral(CINDERVAULT_BUILD_DATA_DIR "/kglobalaccel/" CINDERVAULT_APP_ID ".desktop");
+        QTest::addColumn<QString>("dataFolders");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("installed") << QStringLiteral(CINDERVAULT_BUILD_DATA_DIR)
+                                   << "    Ctrl+Alt+Space opens the panel already (bound by " + entry +
+                                          ");\n";
+        QTest::newRow("not installed")
+            << QStringLiteral("/nonexistent") << QStringLiteral("Add Command…,\n    command: ");
+    }
+    void kdeStepsFollowTheInstalledFile() {
+        QFETCH(QString, dataFolders);
+        QFETCH(QString, said);
+        const DoctorRun run = doctor({{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-7")},
+                                      {QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/nonexistent")},
+                                      {QStringLiteral("XDG_DATA_DIRS"), dataFolders}});
+        QVERIFY2(run.out.contains(said), qPrintable(run.out));
     }
 
     // The GNOME steps, run as printed against a real settings backend, leave a custom shortcut that runs

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "hotkey/HotkeyService.h"
+#include "platform/DesktopShortcut.h"
+
+#include <QObject>
+
+namespace cv {
+
+// The panel's key as the desktop binds it: presses reach the panel the way the gesture's activations do
+// (held while the shortcut recorder takes the keyboard). Where the install has the desktop run
+// `cindervault toggle` on that key already, no second binding is asked for: one press would toggle twice,
+// opening the panel and closing it at once. Main thread.
+class DesktopShortcutRoute : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString toggleId = QStringLiteral("toggle");
+    static inline const QString defaultTrigger = QStringLiteral("CTRL+ALT+space");
+
+    DesktopShortcutRoute(DesktopShortcut& shortcut, HotkeyService& hotkey, QObject* parent = nullptr);
+
+    // Asks for the binding, unless the install's file binds the key; the outcome is logged.
+    void start();
+
+private:
+    DesktopShortcut& shortcut_;
+    HotkeyService& hotkey_;
+};
+
+}  // namespace cv
