@@ -370,7 +370,9 @@ struct SettingsScene : Scene, SettingsWindowServices {
     ShortcutRecorder* recorder = nullptr;
 
     // `packaged`: a build that apt updates, without the update services or a privacy policy's address.
-    SettingsScene(const QString& mode, bool hotkeyActive, bool packaged = false) {
+    // `gnome`: in a GNOME session, with the row of GNOME's own shortcut for the panel.
+    SettingsScene(const QString& mode, bool hotkeyActive, bool packaged = false, bool gnome = false) {
+        desktopShortcut.available = gnome;
         store.setValue(PreferenceKeys::hotkeyMode, mode);
         // The theme picker shows the theme the window opens in.
         const char* const themeNames[] = {"system", "light", "dark"};
@@ -510,7 +512,8 @@ const QList<std::pair<const char*, SceneMaker>>& scenes() {
          [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, true); }},
         {"settings-gnome-shortcut-refused",
          [] {
-             auto scene = std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true);
+             auto scene =
+                 std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, false, true);
              scene->desktopShortcut.refusal = KeyBindingFailure{
                  KeyBindingError::keyTaken,
                  QStringLiteral(
