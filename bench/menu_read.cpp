@@ -10,15 +10,15 @@
 #include "platform/linux/atspi/CallPipeline.h"
 #include "platform/qt/SystemClock.h"
 
+#include "OffMainThread.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
 
 #include <memory>
-#include <thread>
 
 using namespace cv;
 
@@ -202,8 +202,5 @@ void run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    std::thread worker(run, argc, argv);
-    worker.join();
-    return 0;
+    return bench::runOffMainThread(argc, argv, run);
 }

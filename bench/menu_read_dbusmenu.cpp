@@ -10,9 +10,10 @@
 #include "platform/linux/x11/X11TopWindowLookup.h"
 #include "support/MenuRegistrar.h"
 
+#include "OffMainThread.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -22,7 +23,6 @@
 #include <QThread>
 
 #include <memory>
-#include <thread>
 
 using namespace cv;
 
@@ -151,8 +151,5 @@ void run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    std::thread worker(run, argc, argv);
-    worker.join();
-    return 0;
+    return bench::runOffMainThread(argc, argv, run);
 }
