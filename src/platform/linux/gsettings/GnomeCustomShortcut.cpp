@@ -1,7 +1,6 @@
 #include "platform/linux/gsettings/GnomeCustomShortcut.h"
 
 #include "platform/linux/system/MenuKeyNames.h"
-#include "util/Logging.h"
 
 #include <QStringList>
 
@@ -125,8 +124,8 @@ std::optional<QString> builtInHolder(const char* schemaId, const QString& key) {
     return holder;
 }
 
+// Logged by whoever asked, with the other failures.
 KeyBindingFailure refusal(const QString& description) {
-    qCWarning(lcHotkey) << "GNOME shortcut:" << description;
     return {KeyBindingError::cannotWrite, description};
 }
 
