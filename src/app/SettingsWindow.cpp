@@ -70,7 +70,8 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     , generalSection_(new SettingsGeneralSection(services_.preferences, services_.notifications,
                                                  services_.loginItem, services_.trayAvailable))
     , hotkeySection_(new SettingsHotkeySection(services_.preferences, services_.notifications,
-                                               services_.hotkeyService, services_.desktopShortcut)) {
+                                               services_.hotkeyService, services_.desktopShortcut,
+                                               services_.activation)) {
     setWindowTitle(QStringLiteral("Cindervault Settings"));
 
     // As tall as the sections are at the window's width; they scroll only where the screen is shorter.
