@@ -1,17 +1,22 @@
 #include "hotkey/PanelActivation.h"
 
+#include "platform/ModifierBits.h"
+
 namespace cv {
 
 namespace {
 
-// The key the installed file gives KDE's shortcut daemon; the user may change it in System Settings.
+// The key the installed file gives KDE's shortcut daemon (Ctrl+Alt+Space); the user may change it in System
+// Settings.
 const QString kdeFileKey = QStringLiteral("Ctrl+Alt+Space");
+constexpr CustomShortcut kdeFileShortcut{0x31, ModifierFlag::command | ModifierFlag::option};
 
 }  // namespace
 
 PanelActivation::PanelActivation(SessionKind session, HotkeyService& hotkey, DesktopKeyBinding* gnome,
                                  DesktopShortcutRoute* route, QObject* parent)
     : QObject(parent), session_(std::move(session)), hotkey_(hotkey), gnome_(gnome), route_(route) {
+    stepAsideForTheDesktopKey();
     last_ = current();
     connect(&hotkey_, &HotkeyService::isActiveChanged, this, &PanelActivation::refresh);
     if (route_) {
@@ -62,12 +67,25 @@ PanelOpening PanelActivation::current() const {
 }
 
 void PanelActivation::refresh() {
+    stepAsideForTheDesktopKey();
     const PanelOpening now = current();
     if (now == last_) {
         return;
     }
     last_ = now;
     Q_EMIT changed();
+}
+
+}  // namespace cv
+
+namespace cv {
+
+void PanelActivation::stepAsideForTheDesktopKey() {
+    // KDE's daemon reads the installed file on X11 too, and its key press reaches the panel through
+    // `cindervault toggle`: a custom shortcut of the same key must not toggle it a second time.
+    const bool kdeBindsIt = session_.desktop == SessionKind::Desktop::kde && route_ &&
+                            route_->state() == DesktopShortcutRoute::State::installedFile;
+    hotkey_.setDesktopKey(kdeBindsIt ? std::optional(kdeFileShortcut) : std::nullopt);
 }
 
 }  // namespace cv

@@ -48,7 +48,8 @@ struct PanelOpening {
 // The one answer to "how does the panel open in this session", for the settings, the tray and the first-run
 // window: from the session's kind, the gesture's watch, GNOME's custom shortcut and the desktop's global
 // shortcut. `changed` follows the watch and the global shortcut; GNOME's settings are read again at
-// refresh(), which whoever shows or changes that shortcut calls. Main thread.
+// refresh(), which whoever shows or changes that shortcut calls. Where KDE binds the installed file's key, it
+// tells the gesture's watch to leave that key to the desktop. Main thread.
 class PanelActivation : public QObject {
     Q_OBJECT
 public:
@@ -67,6 +68,8 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void stepAsideForTheDesktopKey();
+
     SessionKind session_;
     HotkeyService& hotkey_;
     DesktopKeyBinding* gnome_;

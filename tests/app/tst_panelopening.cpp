@@ -3,6 +3,7 @@
 #include "app/PanelOpeningTexts.h"
 #include "hotkey/DesktopShortcutRoute.h"
 #include "hotkey/PanelActivation.h"
+#include "platform/ModifierBits.h"
 #include "support/FakeDesktopKeyBinding.h"
 #include "support/FakeDesktopShortcut.h"
 #include "support/HotkeyHarness.h"
@@ -191,6 +192,33 @@ private Q_SLOTS:
         QVERIFY(warning);
         QCOMPARE(warning->text, QStringLiteral("Hotkey inactive — turn on accessibility support"));
         QCOMPARE(warning->fix, OpeningWarning::Fix::accessibilitySettings);
+    }
+
+    // On KDE its daemon runs the toggle on the installed file's key, on X11 too: a custom shortcut of that
+    // key leaves the press to it, or one press would open the panel and close it again. Elsewhere the same
+    // shortcut is the gesture's.
+    void aCustomShortcutOfKdesKeyLeavesThePressToKde_data() {
+        QTest::addColumn<Desktop>("desktop");
+        QTest::addColumn<Portal>("portal");
+        QTest::addColumn<int>("activations");
+        QTest::newRow("KDE, the installed file") << Desktop::kde << Portal::fileInstalled << 0;
+        QTest::newRow("KDE, no file") << Desktop::kde << Portal::refused << 1;
+        QTest::newRow("GNOME, the file installed") << Desktop::gnome << Portal::fileInstalled << 1;
+    }
+    void aCustomShortcutOfKdesKeyLeavesThePressToKde() {
+        QFETCH(Desktop, desktop);
+        QFETCH(Portal, portal);
+        QFETCH(int, activations);
+        Session s(false, true, desktop, portal);
+        const quint64 ctrlAlt = ModifierFlag::command | ModifierFlag::option;
+        s.hotkey.setCustomShortcut(CustomShortcut{0x31, ctrlAlt});
+        s.hotkey.setMode(HotkeyMode::customShortcut);
+        s.keyboard.keyDown(0x31, ctrlAlt);
+        QCOMPARE(s.activationsAfterEvents(), activations);
+        // Another key is the gesture's everywhere.
+        s.hotkey.setCustomShortcut(CustomShortcut{0x31, ctrlAlt | ModifierFlag::shift});
+        s.keyboard.keyDown(0x31, ctrlAlt | ModifierFlag::shift);
+        QCOMPARE(s.activationsAfterEvents(), activations + 1);
     }
 
     // The answer follows the desktop: the portal's late answer on its own, GNOME's settings when asked again.
