@@ -67,19 +67,10 @@ private Q_SLOTS:
                              {QStringLiteral(CINDERVAULT_KEY_SINK_PATH)});
         QVERIFY(sink.waitToSay(QStringLiteral("ready")));
         QVERIFY(sink.waitToSay(QStringLiteral("focus in")));
-        // Weston nested in Xvfb follows the seat's pointer only once it has seen it move over its window:
-        // until then its pointer sits elsewhere and a click lands there, away from where xdotool put it. Some
-        // moves it never sees, so the pointer is moved until the application says it is over it.
-        bool pointerSeen = false;
-        int attempt = 0;
-        for (; attempt < 20 && !pointerSeen; ++attempt) {
-            onSeat(QStringLiteral("mousemove %1 600").arg(300 + 10 * attempt));
-            pointerSeen = LaunchedApplication::waitFor(
-                [&sink] { return sink.lines().contains(QStringLiteral("pointer")); },
-                std::chrono::milliseconds(500));
-        }
-        QVERIFY(pointerSeen);
-        qInfo("Weston saw the pointer after %d moves", attempt);
+        // The session has Weston's pointer where the seat's is (scripts/headless-session): the application
+        // sees the first move.
+        onSeat(QStringLiteral("mousemove 300 600"));
+        QVERIFY(sink.waitToSay(QStringLiteral("pointer")));
         for (int run = 0; run < 5; ++run) {
             {
                 JsonPreferenceStore store;
@@ -116,7 +107,7 @@ private Q_SLOTS:
                                     .arg(window.height())));
 
             // A click into the application, far from where the window was, and keys typed at once.
-            onSeat(QStringLiteral("mousemove 40 %1 click 1").arg(window.top() < 512 ? 1000 : 40));
+            onSeat(QStringLiteral("mousemove 40 %1 click 1").arg(window.top() < 508 ? 990 : 60));
             const qsizetype clicked = sink.lineCount();
             const QString word = QStringLiteral("run%1").arg(run);
             onSeat(QStringLiteral("type --delay 40 %1").arg(word));
