@@ -20,8 +20,22 @@
 
 namespace cv {
 
+namespace {
+
+std::unique_ptr<PanelActivation> activationUnlessGiven(const AppDelegate::Services& services) {
+    return services.activation
+               ? nullptr
+               : std::make_unique<PanelActivation>(SessionKind{}, services.hotkeyService, nullptr, nullptr);
+}
+
+}  // namespace
+
 AppDelegate::AppDelegate(Services services, QObject* parent)
-    : QObject(parent), services_(services), lastActive_(services.self) {}
+    : QObject(parent)
+    , services_(services)
+    , ownActivation_(activationUnlessGiven(services))
+    , activation_(services.activation ? *services.activation : *ownActivation_)
+    , lastActive_(services.self) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -47,9 +61,14 @@ void AppDelegate::setupHotkey() {
         }
     };
     hotkey.startMonitoring();
-    // The status menu follows whether the gesture is watched: rebuilt on each change, and once now.
-    connect(&hotkey, &HotkeyService::isActiveChanged, this, [this] { buildStatusMenu(); });
+    // The status menu follows how the panel opens (whether the gesture is watched, the desktop's key):
+    // rebuilt on each change, and once now.
+    connect(&activation_, &PanelActivation::changed, this, [this] {
+        buildStatusMenu();
+        showStatusIcon();
+    });
     buildStatusMenu();
+    showStatusIcon();
     services_.notifications.addObserver(Notifications::hotkeyModeChanged, this,
                                         [this](const QVariantMap&) { hotkeyModeChanged(); });
     services_.notifications.addObserver(
@@ -62,7 +81,7 @@ void AppDelegate::setupStatusItem() {
     if (!item) {
         return;
     }
-    item->setIcon(appIcon(AppIcon::Tray), QStringLiteral("Cindervault"));
+    showStatusIcon();
     buildStatusMenu();
     showStatusItemAsPreferred();
     sayWhetherTrayShown();
@@ -112,7 +131,7 @@ void AppDelegate::buildStatusMenu() {
     };
     std::unique_ptr<QMenu> menu(cv::buildStatusMenu(
         StatusMenuState{
-            hotkey.isActive(), hotkey.isSecureInputActive(), hotkey.mode(),
+            trayOpeningWarning(activation_.current()), hotkey.isSecureInputActive(), hotkey.mode(),
             pendingUpdate_ ? std::optional<QString>(pendingUpdate_->latestVersion) : std::nullopt},
         StatusMenuActions{act(&AppDelegate::toggleSearchPanel), act(&AppDelegate::openAccessibilitySettings),
                           act(&AppDelegate::openSettings), act(&AppDelegate::openAbout),
@@ -134,11 +153,25 @@ void AppDelegate::setupUpdateObserver() {
             }
             pendingUpdate_ = update;
             buildStatusMenu();
-            if (StatusItem* item = services_.statusItem) {
-                // The icon keeps its badge for the rest of the run.
-                item->setIcon(appIcon(AppIcon::TrayUpdate), QStringLiteral("Cindervault — update available"));
-            }
+            showStatusIcon();
         });
+}
+
+void AppDelegate::showStatusIcon() {
+    StatusItem* item = services_.statusItem;
+    if (!item) {
+        return;
+    }
+    if (pendingUpdate_) {
+        // The icon keeps its badge for the rest of the run.
+        item->setIcon(appIcon(AppIcon::TrayUpdate), QStringLiteral("Cindervault — update available"));
+        return;
+    }
+    // Where no key opens the panel, the tooltip says so as the menu does.
+    const std::optional<OpeningWarning> warning = trayOpeningWarning(activation_.current());
+    item->setIcon(appIcon(AppIcon::Tray), warning && warning->fix == OpeningWarning::Fix::settings
+                                              ? QStringLiteral("Cindervault — ") + warning->text
+                                              : QStringLiteral("Cindervault"));
 }
 
 void AppDelegate::scheduleAutomaticUpdateCheck() {
@@ -220,7 +253,7 @@ void AppDelegate::checkFirstLaunch() {
 
 void AppDelegate::showOnboarding() {
     // Each call opens another window; the field names the newest.
-    auto* window = new OnboardingWindow(services_.accessibility, services_.clock);
+    auto* window = new OnboardingWindow(services_.accessibility, services_.clock, &activation_);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->showNoTrayNote(!statusItemAvailable());
     connect(window, &OnboardingWindow::completed, this, [this] {

@@ -3,6 +3,7 @@
 #include "app/OnboardingWindow.h"
 #include "app/StatusItem.h"
 #include "hotkey/HotkeyService.h"
+#include "hotkey/PanelActivation.h"
 #include "menu/AccessibilityService.h"
 #include "menu/LastActiveApplication.h"
 #include "menu/MenuItemRunner.h"
@@ -58,6 +59,8 @@ public:
         RunningApplication self;            // this program, as the workspace names it
         StatusItem* statusItem = nullptr;   // none: no status item at all
         UpdateServices* updates = nullptr;  // none: the program neither checks for updates nor installs them
+        // How the panel opens in this session; none: an X11 session's gesture, and no desktop shortcut.
+        PanelActivation* activation = nullptr;
     };
 
     // The windows the shell opens on request; each call makes a new one.
@@ -113,6 +116,7 @@ private:
     void buildStatusMenu();
     void menuWillOpen();
     void showStatusItemAsPreferred();
+    void showStatusIcon();
     void present(QPointer<QWidget>& window, const std::function<QWidget*()>& make);
     void setupHotkey();
     void setupWorkspaceObserver();
@@ -125,6 +129,8 @@ private:
     void analyticsOptInChanged(const QVariantMap& userInfo);
 
     Services services_;
+    std::unique_ptr<PanelActivation> ownActivation_;
+    PanelActivation& activation_;
     LastActiveApplication lastActive_;
     std::unique_ptr<SearchPanelController> searchPanelController_;
     QPointer<OnboardingWindow> onboardingWindow_;

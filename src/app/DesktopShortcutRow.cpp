@@ -34,12 +34,17 @@ DesktopShortcutRow::DesktopShortcutRow(DesktopKeyBinding& binding, QWidget* pare
 
 void DesktopShortcutRow::showState() {
     const std::optional<QString> key = binding_.boundKeyText();
+    const bool changed = key != shownKey_;
+    shownKey_ = key;
     if (key) {
         state_->setText(QStringLiteral("%1 opens the panel (a GNOME keyboard shortcut).").arg(*key));
         button_->setText(QStringLiteral("Remove Shortcut"));
     } else {
         state_->setText(QStringLiteral("No GNOME keyboard shortcut opens the panel."));
         button_->setText(QStringLiteral("Set Up %1").arg(binding_.defaultKeyText()));
+    }
+    if (changed) {
+        Q_EMIT keyChanged();
     }
 }
 

@@ -131,6 +131,15 @@ void OnboardingView::changeEvent(QEvent* event) {
     }
 }
 
+void OnboardingView::setIntroduction(const QString& text) {
+    intro_->setText(text);
+}
+
+void OnboardingView::setSetUpRow(QWidget* row) {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(intro_) + 1, row);
+}
+
 void OnboardingView::setNoTrayNoteShown(bool shown) {
     noTrayNote_->setVisible(shown);
 }

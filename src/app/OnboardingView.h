@@ -25,6 +25,11 @@ public:
     // Shows, below the introduction, that the desktop has no tray and how to reach the settings without it.
     void setNoTrayNoteShown(bool shown);
     const QLabel* noTrayNote() const { return noTrayNote_; }
+    // What the program does and how the panel opens; the gesture's text unless told otherwise.
+    void setIntroduction(const QString& text);
+    const QLabel* introduction() const { return intro_; }
+    // Puts `row` below the introduction (the view takes it over): what sets up the panel's key.
+    void setSetUpRow(QWidget* row);
 
 Q_SIGNALS:
     void permissionRequestClicked();

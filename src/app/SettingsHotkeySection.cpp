@@ -2,6 +2,7 @@
 
 #include "app/DesktopShortcutRow.h"
 #include "app/LinuxTexts.h"
+#include "app/PanelOpeningTexts.h"
 #include "app/SettingsControls.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
@@ -32,11 +33,12 @@ constexpr ModeRow modeRows[] = {
 
 SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, NotificationCenter& notifications,
                                              HotkeyService& hotkey, DesktopKeyBinding* desktopShortcut,
-                                             QWidget* parent)
+                                             PanelActivation* activation, QWidget* parent)
     : QGroupBox(QStringLiteral("Hotkey"), parent)
     , preferences_(preferences)
     , notifications_(notifications)
     , hotkey_(hotkey)
+    , activation_(activation)
     , recordedShortcut_(CustomShortcut::load(preferences))
     , secureInputWarning_(new SettingsWarning(
           QStringLiteral("changes-prevent"), QStringLiteral("Shortcut blocked by Secure Input"),
@@ -55,6 +57,7 @@ SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, Notificat
               "in System Settings, remove Cindervault with the − button and add it again — the permission "
               "goes stale when the app is replaced or updated.")),
           platformText(QStringLiteral("Open Accessibility Settings")), this))
+    , sessionNote_(makeCaption(QString(), this))
     , modePicker_(new QComboBox(this))
     , shortcutRow_(new QWidget(this))
     , recorderSlot_(new QHBoxLayout)
@@ -74,6 +77,7 @@ SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, Notificat
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(secureInputWarning_);
     layout->addWidget(accessibilityWarning_);
+    layout->addWidget(sessionNote_);
     auto* pickerRow = new QFormLayout;
     pickerRow->addRow(QStringLiteral("Activation method"), modePicker_);
     layout->addLayout(pickerRow);
@@ -81,6 +85,13 @@ SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, Notificat
     if (desktopShortcut && desktopShortcut->isAvailable()) {
         desktopShortcutRow_ = new DesktopShortcutRow(*desktopShortcut, this);
         layout->addWidget(desktopShortcutRow_);
+        if (activation_) {
+            connect(desktopShortcutRow_, &DesktopShortcutRow::keyChanged, activation_,
+                    &PanelActivation::refresh);
+        }
+    }
+    if (activation_) {
+        connect(activation_, &PanelActivation::changed, this, &SettingsHotkeySection::showState);
     }
 
     // activated comes from the user only, also for the row already shown.
@@ -135,7 +146,16 @@ void SettingsHotkeySection::showState() {
     modePicker_->setCurrentIndex(modePicker_->findData(rawValue(mode)));
     const bool custom = mode == HotkeyMode::customShortcut;
     secureInputWarning_->setVisible(hotkey_.isActive() && hotkey_.isSecureInputActive() && custom);
-    accessibilityWarning_->setVisible(!hotkey_.isActive());
+    if (activation_) {
+        const PanelOpening opening = activation_->current();
+        accessibilityWarning_->setVisible(opening.gestureInactive);
+        const std::optional<QString> note = settingsSessionNote(opening);
+        sessionNote_->setText(note.value_or(QString()));
+        sessionNote_->setVisible(note.has_value());
+    } else {
+        accessibilityWarning_->setVisible(!hotkey_.isActive());
+        sessionNote_->hide();
+    }
     shortcutRow_->setVisible(custom);
 }
 

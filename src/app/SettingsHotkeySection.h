@@ -3,6 +3,7 @@
 #include "hotkey/CustomShortcut.h"
 #include "hotkey/HotkeyMode.h"
 #include "hotkey/HotkeyService.h"
+#include "hotkey/PanelActivation.h"
 #include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
 
@@ -13,6 +14,7 @@
 
 class QComboBox;
 class QHBoxLayout;
+class QLabel;
 
 namespace cv {
 
@@ -21,15 +23,17 @@ class DesktopShortcutRow;
 class KeyWatch;
 class SettingsWarning;
 
-// "Hotkey": the Secure Input and accessibility warnings, the activation method, and the row of the custom
-// shortcut with a place for the recorder. Every change is written to the store first and then announced
-// with hotkeyModeChanged.
+// "Hotkey": the Secure Input and accessibility warnings, in a Wayland session how the panel opens there, the
+// activation method, and the row of the custom shortcut with a place for the recorder. Every change is
+// written to the store first and then announced with hotkeyModeChanged.
 class SettingsHotkeySection : public QGroupBox {
     Q_OBJECT
 public:
     // `desktopShortcut`: the desktop's own shortcut for the panel, offered where the desktop keeps one.
+    // `activation`: how the panel opens in this session; none: by the gesture.
     SettingsHotkeySection(Preferences& preferences, NotificationCenter& notifications, HotkeyService& hotkey,
-                          DesktopKeyBinding* desktopShortcut = nullptr, QWidget* parent = nullptr);
+                          DesktopKeyBinding* desktopShortcut = nullptr, PanelActivation* activation = nullptr,
+                          QWidget* parent = nullptr);
     ~SettingsHotkeySection() override;
 
     // Puts the recorder into the shortcut row (the section takes it over); it shows recordedShortcut() and
@@ -45,6 +49,8 @@ public:
     SettingsWarning* secureInputWarning() const { return secureInputWarning_; }
     SettingsWarning* accessibilityWarning() const { return accessibilityWarning_; }
     QWidget* shortcutRow() const { return shortcutRow_; }
+    // Which key opens the panel in a Wayland session, and where the method works; hidden on X11.
+    QLabel* sessionNote() const { return sessionNote_; }
     // None where the desktop keeps no shortcuts of its own for the panel.
     DesktopShortcutRow* desktopShortcutRow() const { return desktopShortcutRow_; }
 
@@ -58,9 +64,11 @@ private:
     Preferences& preferences_;
     NotificationCenter& notifications_;
     HotkeyService& hotkey_;
+    PanelActivation* activation_;
     std::optional<CustomShortcut> recordedShortcut_;
     SettingsWarning* secureInputWarning_;
     SettingsWarning* accessibilityWarning_;
+    QLabel* sessionNote_;
     QComboBox* modePicker_;
     QWidget* shortcutRow_;
     QHBoxLayout* recorderSlot_;

@@ -70,7 +70,8 @@ SettingsWindow::SettingsWindow(SettingsServices services, QWidget* parent)
     , generalSection_(new SettingsGeneralSection(services_.preferences, services_.notifications,
                                                  services_.loginItem, services_.trayAvailable))
     , hotkeySection_(new SettingsHotkeySection(services_.preferences, services_.notifications,
-                                               services_.hotkeyService, services_.desktopShortcut)) {
+                                               services_.hotkeyService, services_.desktopShortcut,
+                                               services_.activation)) {
     setWindowTitle(QStringLiteral("Cindervault Settings"));
 
     // As tall as the sections are at the window's width; they scroll only where the screen is shorter.
@@ -111,7 +112,13 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SettingsWindow::fitToContent() {
-    fixSizeToContent(*this, *content_, contentWidth, 0, tallestWindowHeight());
+    // Measured at the width a vertical scroll bar leaves: a text that wraps once more only there would make
+    // the bar appear once and then stay, the narrower column no longer fitting the window.
+    const int besideScrollBar =
+        contentWidth - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int height = content_->hasHeightForWidth() ? content_->heightForWidth(besideScrollBar)
+                                                     : content_->minimumSizeHint().height();
+    setFixedSize(contentWidth, qMin(tallestWindowHeight(), height));
 }
 
 QWidget* SettingsWindow::makeAppearanceSection() {

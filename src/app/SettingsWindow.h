@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hotkey/HotkeyService.h"
+#include "hotkey/PanelActivation.h"
 #include "platform/DesktopKeyBinding.h"
 #include "platform/LoginItem.h"
 #include "search/UsageTracker.h"
@@ -47,7 +48,8 @@ struct SettingsServices {
     SelfUpdater* selfUpdater = nullptr;
     UpdateMethod updateMethod = UpdateMethod::none;
     DesktopKeyBinding* desktopShortcut =
-        nullptr;  // the desktop's own shortcut for the panel, where it keeps one
+        nullptr;                            // the desktop's own shortcut for the panel, where it keeps one
+    PanelActivation* activation = nullptr;  // how the panel opens in this session; none: by the gesture
 };
 
 // The settings window, titled "Cindervault Settings", 440 wide and as tall as its content: the sections

@@ -35,15 +35,15 @@ QAction* addItem(QMenu& menu, const QString& title, const std::function<void()>&
 QMenu* buildStatusMenu(const StatusMenuState& state, const StatusMenuActions& actions) {
     auto* menu = new QMenu;
     addItem(*menu, QStringLiteral("Search Menus…"), actions.toggleSearchPanel);
-    const bool inactive = !state.hotkeyActive;
-    const bool blocked =
-        state.hotkeyActive && state.secureInputActive && state.mode == HotkeyMode::customShortcut;
-    if (inactive || blocked) {
+    const std::optional<OpeningWarning>& warning = state.openingWarning;
+    const bool blocked = !warning && state.secureInputActive && state.mode == HotkeyMode::customShortcut;
+    if (warning || blocked) {
         menu->addSeparator();
     }
-    if (inactive) {
-        addItem(*menu, QStringLiteral("Hotkey inactive — grant Accessibility"),
-                actions.openAccessibilitySettings,
+    if (warning) {
+        addItem(*menu, warning->text,
+                warning->fix == OpeningWarning::Fix::accessibilitySettings ? actions.openAccessibilitySettings
+                                                                           : actions.openSettings,
                 themedIconOr(QStringLiteral("dialog-warning"), QStyle::SP_MessageBoxWarning));
     } else if (blocked) {
         addItem(*menu, QStringLiteral("Shortcut blocked by Secure Input"), actions.openSettings,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PanelOpeningTexts.h"
 #include "hotkey/HotkeyMode.h"
 
 #include <QString>
@@ -13,7 +14,8 @@ namespace cv {
 
 // What the status menu shows.
 struct StatusMenuState {
-    bool hotkeyActive = false;
+    // What keeps the panel from opening (the gesture's watch, no key in a Wayland session), if anything.
+    std::optional<OpeningWarning> openingWarning;
     bool secureInputActive = false;
     HotkeyMode mode = HotkeyMode::doubleTapCommand;
     std::optional<QString> pendingUpdateVersion;  // the latest version, when an update is offered

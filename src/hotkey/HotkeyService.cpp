@@ -122,11 +122,17 @@ void HotkeyService::handleFlagsChanged(quint64 flags) {
     }
 }
 
+namespace {
+
+bool pressed(const std::optional<CustomShortcut>& shortcut, const KeyEvent& event) {
+    return shortcut && event.keyCode == shortcut->keyCode &&
+           (event.flags & fourModifiers) == (shortcut->modifiers & fourModifiers);
+}
+
+}  // namespace
+
 void HotkeyService::handleKeyDown(const KeyEvent& event) {
-    if (!customShortcut_ || event.keyCode != customShortcut_->keyCode) {
-        return;
-    }
-    if ((event.flags & fourModifiers) == (customShortcut_->modifiers & fourModifiers)) {
+    if (pressed(customShortcut_, event) && !pressed(desktopKey_, event)) {
         fireActivation();
     }
 }

@@ -54,6 +54,10 @@ public:
     // A press of the key the desktop binds for the panel: delivered as the gesture's activations are, in any
     // mode, and held as they are.
     void activateFromDesktop() { fireActivation(); }
+    // The key the desktop itself runs the panel's toggle on, where the program knows it: a custom shortcut of
+    // that key never fires, since the desktop's press reaches the panel already and one press would open it
+    // and close it again.
+    void setDesktopKey(std::optional<CustomShortcut> key) { desktopKey_ = key; }
 
 Q_SIGNALS:
     void isActiveChanged(bool active);
@@ -76,6 +80,7 @@ private:
 
     HotkeyMode mode_;
     std::optional<CustomShortcut> customShortcut_;
+    std::optional<CustomShortcut> desktopKey_;
     bool isActive_ = false;
     bool isSecureInputActive_ = false;
     bool watching_ = false;

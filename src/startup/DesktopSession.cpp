@@ -1,10 +1,14 @@
 #include "startup/DesktopSession.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace cv {
 
 DesktopSession DesktopSession::fromEnvironment() {
     return {qEnvironmentVariable("WAYLAND_DISPLAY"), qEnvironmentVariable("DISPLAY"),
-            qEnvironmentVariable("QT_QPA_PLATFORM")};
+            qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("XDG_CURRENT_DESKTOP")};
 }
 
 std::optional<QByteArray> DesktopSession::residentQtPlatform() const {
@@ -16,6 +20,23 @@ std::optional<QByteArray> DesktopSession::residentQtPlatform() const {
 
 bool DesktopSession::windowsUnderXWayland() const {
     return hasXWayland() && residentQtPlatform().value_or(qtPlatform.toLatin1()) == "xcb";
+}
+
+SessionKind DesktopSession::kind() const {
+    const QStringList desktops = currentDesktop.split(u':', Qt::SkipEmptyParts);
+    const SessionKind::Desktop desktop = desktops.contains(QStringLiteral("KDE")) ? SessionKind::Desktop::kde
+                                         : desktops.contains(QStringLiteral("GNOME"))
+                                             ? SessionKind::Desktop::gnome
+                                             : SessionKind::Desktop::other;
+    return {isWayland(), !x11Display.isEmpty(), desktop, toggleCommandLine()};
+}
+
+QString DesktopSession::toggleCommandLine() {
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString found = QStandardPaths::findExecutable(QStringLiteral("cindervault"));
+    const bool byName =
+        !found.isEmpty() && QFileInfo(found).canonicalFilePath() == QFileInfo(self).canonicalFilePath();
+    return (byName ? QStringLiteral("cindervault") : self) + QStringLiteral(" toggle");
 }
 
 }  // namespace cv

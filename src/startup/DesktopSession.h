@@ -1,5 +1,7 @@
 #pragma once
 
+#include "hotkey/PanelActivation.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,6 +14,7 @@ struct DesktopSession {
     QString waylandDisplay;  // WAYLAND_DISPLAY: set in a Wayland session
     QString x11Display;      // DISPLAY: the X server, XWayland's in a Wayland session
     QString qtPlatform;      // QT_QPA_PLATFORM: the user's own choice of Qt's platform
+    QString currentDesktop;  // XDG_CURRENT_DESKTOP: the desktops the session names, ':'-separated
 
     static DesktopSession fromEnvironment();
 
@@ -25,6 +28,11 @@ struct DesktopSession {
     // Whether the resident's windows are XWayland's: a Wayland session where Qt runs on xcb, by our choice
     // or the user's.
     bool windowsUnderXWayland() const;
+    // The session as the panel's ways of opening depend on it.
+    SessionKind kind() const;
+
+    // The command a desktop shortcut runs for the panel: by name where that finds this very program.
+    static QString toggleCommandLine();
 };
 
 }  // namespace cv

@@ -14,6 +14,7 @@
 #include "platform/linux/xdg/StateHome.h"
 #include "platform/linux/xdg/TrayHost.h"
 #include "platform/linux/xdg/TrayHostWatch.h"
+#include "startup/DesktopSession.h"
 #include "startup/ResidentInstance.h"
 #include "startup/ResidentUpdates.h"
 #include "startup/ResidentWindows.h"
@@ -70,19 +71,36 @@ int runResidentProgram(int argc, char* argv[]) {
 
     ResidentUpdates updates(backends, analytics, crash);
 
-    AppDelegate delegate({preferences, accessibility, workspace, windowSystem, clock, menus, hotkey,
-                          analytics, usage, runner, NotificationCenter::defaultCenter(),
-                          RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt},
-                          nullptr, updates.services()});
-    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
-                     &AppDelegate::applicationShouldHandleReopen);
-    QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggleSearchPanel);
     // The panel's key where the desktop binds it for the program (KDE Plasma's portal), unless the installed
     // kglobalaccel file runs `cindervault toggle` on it already.
     PortalGlobalShortcuts desktopShortcut(QStringLiteral(CINDERVAULT_APP_ID));
     DesktopShortcutRoute shortcutRoute(desktopShortcut, hotkey);
     shortcutRoute.start();
-    ResidentWindows windows(backends, hotkey, NotificationCenter::defaultCenter(), delegate, updates);
+    // How the panel opens in this session, for the tray, the settings and the first-run window alike.
+    PanelActivation activation(DesktopSession::fromEnvironment().kind(), hotkey, &backends.gnomeShortcut,
+                               &shortcutRoute);
+    AppDelegate::Services services{
+        preferences,
+        accessibility,
+        workspace,
+        windowSystem,
+        clock,
+        menus,
+        hotkey,
+        analytics,
+        usage,
+        runner,
+        NotificationCenter::defaultCenter(),
+        RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt},
+        nullptr,
+        updates.services()};
+    services.activation = &activation;
+    AppDelegate delegate(services);
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggleSearchPanel);
+    ResidentWindows windows(backends, hotkey, activation, NotificationCenter::defaultCenter(), delegate,
+                            updates);
     delegate.setWindowFactories(windows.factories());
     // The chosen theme, at start and whenever it or the desktop's light or dark preference changes.
     PortalAppearance desktopAppearance;

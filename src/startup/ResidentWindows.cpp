@@ -32,7 +32,7 @@ QWidget* ResidentWindows::makeSettings() {
     auto* window = new SettingsWindow(SettingsServices{
         backends_.preferences, notifications_, hotkey_, backends_.usage, backends_.autostart, openInBrowser,
         privacy, [this] { return delegate_.statusItemAvailable(); }, updates ? &updates->check : nullptr,
-        updates ? &updates->updater : nullptr, updates_.method(), &backends_.gnomeShortcut});
+        updates ? &updates->updater : nullptr, updates_.method(), &backends_.gnomeShortcut, &activation_});
     QObject::connect(window, &SettingsWindow::quitRequested, &delegate_, &AppDelegate::quitApp);
     QObject::connect(&delegate_, &AppDelegate::statusItemAvailabilityChanged, window,
                      &SettingsWindow::trayAvailabilityChanged);

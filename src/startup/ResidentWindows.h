@@ -11,10 +11,11 @@ class ResidentUpdates;
 // About), made over the backends; lives as long as the program.
 class ResidentWindows {
 public:
-    ResidentWindows(ResidentBackends& backends, HotkeyService& hotkey, NotificationCenter& notifications,
-                    AppDelegate& delegate, ResidentUpdates& updates)
+    ResidentWindows(ResidentBackends& backends, HotkeyService& hotkey, PanelActivation& activation,
+                    NotificationCenter& notifications, AppDelegate& delegate, ResidentUpdates& updates)
         : backends_(backends)
         , hotkey_(hotkey)
+        , activation_(activation)
         , notifications_(notifications)
         , delegate_(delegate)
         , updates_(updates) {}
@@ -27,6 +28,7 @@ private:
 
     ResidentBackends& backends_;
     HotkeyService& hotkey_;
+    PanelActivation& activation_;
     NotificationCenter& notifications_;
     AppDelegate& delegate_;
     ResidentUpdates& updates_;

@@ -35,15 +35,6 @@ int runOffMainThread(QCoreApplication& application, std::function<int()> work) {
     return code;
 }
 
-// The command a desktop shortcut runs for the panel: by name where that finds this very program.
-QString toggleCommandLine() {
-    const QString self = QCoreApplication::applicationFilePath();
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("cindervault"));
-    const bool byName =
-        !found.isEmpty() && QFileInfo(found).canonicalFilePath() == QFileInfo(self).canonicalFilePath();
-    return (byName ? QStringLiteral("cindervault") : self) + QStringLiteral(" toggle");
-}
-
 // In a Wayland session the panel is an XWayland window where XWayland is there (it can then stay on top and
 // take the keyboard), else a native one; chosen before the application object, and only when the user did
 // not choose a platform.
@@ -112,7 +103,7 @@ int main(int argc, char* argv[]) {
     LinuxBackends backends;
     int code = cli::ExitCode::success;
     if (options.command == cli::Command::Doctor) {
-        const QString toggle = toggleCommandLine();
+        const QString toggle = DesktopSession::toggleCommandLine();
         code = runOffMainThread(application, [&out, &backends, &toggle] {
             const int code =
                 Doctor::run(out, backends.accessibility, DesktopSession::fromEnvironment(), toggle);

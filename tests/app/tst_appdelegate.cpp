@@ -1,12 +1,14 @@
 #include "app/AppDelegate.h"
 #include "app/OnboardingView.h"
 #include "app/OnboardingWindow.h"
+#include "hotkey/DesktopShortcutRoute.h"
 #include "hotkey/HotkeyMode.h"
 #include "hotkey/HotkeyService.h"
 #include "panel/SearchPanel.h"
 #include "panel/SearchPanelController.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
+#include "support/FakeDesktopShortcut.h"
 #include "support/FakeStatusItem.h"
 #include "support/FakeSystemInfo.h"
 #include "support/FakeWindowSystem.h"
@@ -46,11 +48,12 @@ struct Shell : SearchFixture {
     std::unique_ptr<AppDelegate> delegate;
     static constexpr pid_t selfPid = 1;
 
-    AppDelegate& launch(AppDelegate::UpdateServices* updates = nullptr) {
+    AppDelegate& launch(AppDelegate::UpdateServices* updates = nullptr,
+                        PanelActivation* activation = nullptr) {
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
             preferences, accessibility, workspace, windowSystem, clock, service, hotkey, analytics, usage,
             runner, notifications, RunningApplication{selfPid, QStringLiteral("Cindervault"), std::nullopt},
-            &statusItem, updates});
+            &statusItem, updates, activation});
         delegate->setWindowFactories({[] { return new QWidget; }, [] { return new QWidget; }});
         delegate->applicationDidFinishLaunching();
         return *delegate;
@@ -238,6 +241,34 @@ private Q_SLOTS:
         for (QAction* action : shell.statusItem.menu->actions()) {
             QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
         }
+        QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
+    }
+
+    // In a Wayland session where no key opens the panel, the menu and the tooltip say so and lead to the
+    // settings; once the desktop binds a key, both are as usual again.
+    void aWaylandSessionWithoutAKeyWarnsOfIt() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        FakeDesktopShortcut portal;
+        DesktopShortcutRoute route(portal, shell.hotkey);
+        PanelActivation activation(
+            SessionKind{true, true, SessionKind::Desktop::kde, QStringLiteral("cindervault toggle")},
+            shell.hotkey, nullptr, &route);
+        AppDelegate& delegate = shell.launch(nullptr, &activation);
+        route.start();
+        QTest::ignoreMessage(QtInfoMsg, "no desktop shortcut for the panel: refused");
+        Q_EMIT portal.failed(QStringLiteral("refused"));
+        const QString warning = QStringLiteral("No key opens the panel — set one up");
+        QCOMPARE(titles(shell.statusItem.menu), QStringList({"Search Menus…", "-", warning, "-", "Settings…",
+                                                             "About Cindervault", "-", "Quit Cindervault"}));
+        QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault — ") + warning);
+        item(shell.statusItem.menu, warning)->trigger();
+        QVERIFY(delegate.settingsWindow() && delegate.settingsWindow()->isVisible());
+
+        QTest::ignoreMessage(QtInfoMsg, "the desktop bound the panel's key (Ctrl+Alt+Space)");
+        Q_EMIT portal.bound(QStringLiteral("Ctrl+Alt+Space"));
+        QCOMPARE(titles(shell.statusItem.menu), QStringList({"Search Menus…", "-", "Settings…",
+                                                             "About Cindervault", "-", "Quit Cindervault"}));
         QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
     }
 

@@ -1,5 +1,9 @@
+#include "app/DesktopShortcutRow.h"
+#include "app/OnboardingView.h"
 #include "app/OnboardingWindow.h"
 #include "support/FakeAccessibility.h"
+#include "support/FakeDesktopKeyBinding.h"
+#include "support/HotkeyHarness.h"
 #include "support/ManualClock.h"
 
 #include <QApplication>
@@ -37,6 +41,25 @@ struct Harness {
 
     // One permission check, a second after the last.
     void check() { clock.advance(OnboardingWindow::permissionCheckInterval); }
+};
+
+// The first-run window of a Wayland session, over a desktop whose custom shortcuts GNOME's fake plays.
+struct WaylandHarness : HotkeyHarness {
+    HotkeyService& hotkey = make();
+    FakeDesktopKeyBinding gnome;
+    std::unique_ptr<PanelActivation> activation;
+    std::unique_ptr<OnboardingWindow> window;
+
+    explicit WaylandHarness(SessionKind::Desktop desktop) {
+        gnome.available = desktop == SessionKind::Desktop::gnome;
+        accessibility.trusted = true;
+        hotkey.startMonitoring();
+        activation = std::make_unique<PanelActivation>(
+            SessionKind{true, true, desktop, QStringLiteral("cindervault toggle")}, hotkey, &gnome, nullptr);
+        window = std::make_unique<OnboardingWindow>(accessibility, clock, activation.get());
+        window->show();
+    }
+    QString introduction() const { return window->view().introduction()->text(); }
 };
 
 QList<QWidget*> shownWidgets(const QWidget& window) {
@@ -191,6 +214,43 @@ private Q_SLOTS:
         shownButton(h.window, label)->click();
         QCOMPARE(completed.count(), 1);
         QCOMPARE(h.accessibility.trustRequests, 0);
+    }
+
+    // In a Wayland session the window never offers the double tap as the way in: it says which key opens the
+    // panel, and on GNOME sets one up with one button, after which it names that key.
+    void aWaylandSessionNamesTheKeyAndGnomeSetsItUpHere() {
+        WaylandHarness h(SessionKind::Desktop::gnome);
+        DesktopShortcutRow* row = h.window->desktopShortcutRow();
+        QVERIFY(row && row->isVisibleTo(h.window.get()));
+        QVERIFY(!h.introduction().contains(QStringLiteral("double-tap")));
+        QVERIFY(h.introduction().contains(QStringLiteral("Set up a key below to get started.")));
+        QCOMPARE(row->button()->text(), QStringLiteral("Set Up Ctrl+Alt+Space"));
+        row->button()->click();
+        QCOMPARE(h.gnome.bound, QStringLiteral("Ctrl+Alt+Space"));
+        QVERIFY2(h.introduction().contains(QStringLiteral("Just press Ctrl+Alt+Space to get started.")),
+                 qPrintable(h.introduction()));
+        QCOMPARE(row->stateLabel()->text(),
+                 QStringLiteral("Ctrl+Alt+Space opens the panel (a GNOME keyboard shortcut)."));
+        QVERIFY(h.window->height() >= OnboardingWindow::minimumWindowHeight);
+
+        // Removed in GNOME's settings while the window was open: said once the user comes back to it.
+        h.gnome.bound.reset();
+        h.window->hide();
+        h.window->show();
+        QVERIFY(h.introduction().contains(QStringLiteral("Set up a key below to get started.")));
+    }
+
+    void noSetUpRowElsewhere_data() {
+        QTest::addColumn<SessionKind::Desktop>("desktop");
+        QTest::newRow("KDE") << SessionKind::Desktop::kde;
+        QTest::newRow("another compositor") << SessionKind::Desktop::other;
+    }
+    void noSetUpRowElsewhere() {
+        QFETCH(SessionKind::Desktop, desktop);
+        WaylandHarness h(desktop);
+        QCOMPARE(h.window->desktopShortcutRow(), nullptr);
+        QVERIFY(h.introduction().contains(QStringLiteral("To get started, bind")));
+        QVERIFY(!h.introduction().contains(QStringLiteral("double-tap")));
     }
 
     void checksStopWithTheWindow() {

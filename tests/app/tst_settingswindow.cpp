@@ -6,10 +6,12 @@
 #include "app/SettingsUpdatesSection.h"
 #include "app/SettingsWindow.h"
 #include "app/SymbolLabel.h"
+#include "hotkey/DesktopShortcutRoute.h"
 #include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeDesktopAppearance.h"
+#include "support/FakeDesktopShortcut.h"
 #include "support/FakeLoginItem.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPreferenceStore.h"
@@ -67,6 +69,7 @@ struct Harness : SettingsWindowServices {
     bool selfUpdating = true;
     UpdateMethod updateMethod = UpdateMethod::selfUpdater;
     QList<Post> posts;
+    PanelActivation* activation = nullptr;  // none: the gesture's session
     std::unique_ptr<SettingsWindow> window;
 
     Harness() {
@@ -83,11 +86,11 @@ struct Harness : SettingsWindowServices {
     }
 
     SettingsWindow& open() {
-        window = std::make_unique<SettingsWindow>(
-            SettingsServices{preferences, notifications, hotkey, usage, loginItem,
-                             [this](const QUrl& url) { openedUrls.append(url); }, privacyPolicyUrl,
-                             [this] { return trayAvailable; }, selfUpdating ? updates.check.get() : nullptr,
-                             selfUpdating ? updates.updater.get() : nullptr, updateMethod, &desktopShortcut});
+        window = std::make_unique<SettingsWindow>(SettingsServices{
+            preferences, notifications, hotkey, usage, loginItem,
+            [this](const QUrl& url) { openedUrls.append(url); }, privacyPolicyUrl,
+            [this] { return trayAvailable; }, selfUpdating ? updates.check.get() : nullptr,
+            selfUpdating ? updates.updater.get() : nullptr, updateMethod, &desktopShortcut, activation});
         window->show();
         return *window;
     }
@@ -309,6 +312,42 @@ private Q_SLOTS:
         QVERIFY(shown(row->failureCaption()));
         QCOMPARE(row->failureCaption()->text(), QStringLiteral("Ctrl+Alt+Space is taken."));
         QCOMPARE(row->button()->text(), QStringLiteral("Set Up Ctrl+Alt+Space"));
+    }
+
+    // In a Wayland session the section says which key opens the panel, follows the desktop's answer, and says
+    // that the method picked below works in X11 applications only; on X11 it says nothing of the kind.
+    void theSessionNoteSaysWhichKeyOpensThePanel() {
+        Harness h;
+        h.desktopShortcut.available = false;
+        FakeDesktopShortcut portal;
+        DesktopShortcutRoute route(portal, h.hotkey);
+        PanelActivation wayland(
+            SessionKind{true, true, SessionKind::Desktop::kde, QStringLiteral("cindervault toggle")},
+            h.hotkey, &h.desktopShortcut, &route);
+        h.activation = &wayland;
+        h.accessibility.trusted = true;
+        h.hotkey.startMonitoring();
+        h.open();
+        QLabel* note = h.hotkeySection().sessionNote();
+        route.start();
+        QTest::ignoreMessage(QtInfoMsg, "no desktop shortcut for the panel: refused");
+        Q_EMIT portal.failed(QStringLiteral("refused"));
+        QVERIFY(shown(note));
+        QVERIFY2(note->text().startsWith(QStringLiteral("No key opens the panel in this Wayland session")),
+                 qPrintable(note->text()));
+        QVERIFY(!shown(h.hotkeySection().accessibilityWarning()));
+
+        // A later answer, while the window is open.
+        QTest::ignoreMessage(QtInfoMsg, "the desktop bound the panel's key (Ctrl+Alt+Space)");
+        Q_EMIT portal.bound(QStringLiteral("Ctrl+Alt+Space"));
+        QCOMPARE(note->text(),
+                 QStringLiteral("Ctrl+Alt+Space opens the panel: the desktop's shortcut for Cindervault. The "
+                                "activation method below works in X11 applications only (under XWayland)."));
+
+        PanelActivation x11(SessionKind{}, h.hotkey, &h.desktopShortcut, &route);
+        h.activation = &x11;
+        h.open();
+        QVERIFY(!shown(h.hotkeySection().sessionNote()));
     }
 
     void noDesktopShortcutRowWhereTheDesktopKeepsNone() {

@@ -4,9 +4,13 @@
 #include "app/SettingsHotkeySection.h"
 #include "app/SettingsWindow.h"
 #include "app/ShortcutRecorder.h"
+#include "hotkey/DesktopShortcutRoute.h"
+#include "hotkey/PanelActivation.h"
 #include "panel/MenuItemRowDelegate.h"
 #include "settings/PreferenceKeys.h"
 #include "support/FakeAccessibility.h"
+#include "support/FakeDesktopKeyBinding.h"
+#include "support/FakeDesktopShortcut.h"
 #include "support/FakeKeyboardLayout.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeSystemInfo.h"
@@ -364,14 +368,39 @@ public:
     virtual QWidget& window() = 0;
 };
 
+// How the panel opens in a Wayland session of `desktop`: GNOME's shortcut (`gnome`), KDE's from the installed
+// file, or, elsewhere, no key.
+struct WaylandSession {
+    FakeDesktopShortcut portal;
+    DesktopShortcutRoute route;
+    PanelActivation activation;
+
+    WaylandSession(HotkeyService& hotkey, FakeDesktopKeyBinding& gnome, SessionKind::Desktop desktop)
+        : route(portal, hotkey)
+        , activation(SessionKind{true, true, desktop, QStringLiteral("cindervault toggle")}, hotkey, &gnome,
+                     &route) {
+        gnome.available = desktop == SessionKind::Desktop::gnome;
+        if (desktop == SessionKind::Desktop::kde) {
+            portal.installed = QStringLiteral("/usr/share/kglobalaccel/com.orrowen.Cindervault.desktop");
+        }
+        route.start();
+        if (desktop == SessionKind::Desktop::other) {
+            Q_EMIT portal.failed(QStringLiteral("the desktop portal has no global shortcuts"));
+        }
+    }
+};
+
 struct SettingsScene : Scene, SettingsWindowServices {
     FakeKeyboardLayout layout;
+    std::unique_ptr<WaylandSession> wayland;
     std::unique_ptr<SettingsWindow> settings;
     ShortcutRecorder* recorder = nullptr;
 
     // `packaged`: a build that apt updates, without the update services or a privacy policy's address.
     // `gnome`: in a GNOME session, with the row of GNOME's own shortcut for the panel.
-    SettingsScene(const QString& mode, bool hotkeyActive, bool packaged = false, bool gnome = false) {
+    // `waylandDesktop`: in a Wayland session of that desktop, which says how the panel opens there.
+    SettingsScene(const QString& mode, bool hotkeyActive, bool packaged = false, bool gnome = false,
+                  std::optional<SessionKind::Desktop> waylandDesktop = std::nullopt) {
         desktopShortcut.available = gnome;
         store.setValue(PreferenceKeys::hotkeyMode, mode);
         // The theme picker shows the theme the window opens in.
@@ -379,12 +408,16 @@ struct SettingsScene : Scene, SettingsWindowServices {
         store.setValue(PreferenceKeys::appearance, QString::fromLatin1(themeNames[int(Theme::current())]));
         accessibility.trusted = hotkeyActive;
         hotkey.startMonitoring();
+        if (waylandDesktop) {
+            wayland = std::make_unique<WaylandSession>(hotkey, desktopShortcut, *waylandDesktop);
+        }
         settings = std::make_unique<SettingsWindow>(SettingsServices{
             preferences, notifications, hotkey, usage, loginItem, [](const QUrl&) {},
             packaged ? QUrl() : QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
             [] { return true; }, packaged ? nullptr : updates.check.get(),
             packaged ? nullptr : updates.updater.get(),
-            packaged ? UpdateMethod::packageManager : UpdateMethod::selfUpdater, &desktopShortcut});
+            packaged ? UpdateMethod::packageManager : UpdateMethod::selfUpdater, &desktopShortcut,
+            wayland ? &wayland->activation : nullptr});
         recorder = new ShortcutRecorder(layout, {});
         settings->hotkeySection().setShortcutRecorder(recorder);
         settings->show();
@@ -402,11 +435,24 @@ struct ResetConfirmationScene : SettingsScene {
 struct OnboardingScene : Scene {
     FakeAccessibility accessibility;
     ManualClock clock;
+    MemoryPreferenceStore store;
+    Preferences preferences{store};
+    ScriptedKeyEventSource keys;
+    HotkeyService hotkey{preferences, keys, accessibility, clock};
+    FakeDesktopKeyBinding gnome;
+    std::unique_ptr<WaylandSession> wayland;
     std::unique_ptr<OnboardingWindow> onboarding;
 
-    OnboardingScene(bool granted, bool noTray) {
+    // `waylandDesktop`: in a Wayland session of that desktop, which says how the panel opens there.
+    OnboardingScene(bool granted, bool noTray,
+                    std::optional<SessionKind::Desktop> waylandDesktop = std::nullopt) {
         accessibility.trusted = granted;
-        onboarding = std::make_unique<OnboardingWindow>(accessibility, clock);
+        hotkey.startMonitoring();
+        if (waylandDesktop) {
+            wayland = std::make_unique<WaylandSession>(hotkey, gnome, *waylandDesktop);
+        }
+        onboarding = std::make_unique<OnboardingWindow>(accessibility, clock,
+                                                        wayland ? &wayland->activation : nullptr);
         onboarding->showNoTrayNote(noTray);
         onboarding->present();
         clock.advance(OnboardingWindow::permissionCheckInterval);
@@ -521,6 +567,21 @@ const QList<std::pair<const char*, SceneMaker>>& scenes() {
              scene->settings->hotkeySection().desktopShortcutRow()->button()->click();
              return scene;
          }},
+        {"settings-wayland-gnome",
+         [] {
+             return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, false, true,
+                                                    SessionKind::Desktop::gnome);
+         }},
+        {"settings-wayland-kde",
+         [] {
+             return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, false, false,
+                                                    SessionKind::Desktop::kde);
+         }},
+        {"settings-wayland-no-key",
+         [] {
+             return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true, false, false,
+                                                    SessionKind::Desktop::other);
+         }},
         {"settings-custom-shortcut",
          [] { return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true); }},
         {"settings-hotkey-inactive",
@@ -535,6 +596,18 @@ const QList<std::pair<const char*, SceneMaker>>& scenes() {
         {"first-run", [] { return std::make_unique<OnboardingScene>(false, false); }},
         {"first-run-ready", [] { return std::make_unique<OnboardingScene>(true, false); }},
         {"first-run-no-tray", [] { return std::make_unique<OnboardingScene>(false, true); }},
+        {"first-run-wayland-gnome",
+         [] { return std::make_unique<OnboardingScene>(true, false, SessionKind::Desktop::gnome); }},
+        {"first-run-wayland-gnome-set-up",
+         [] {
+             auto scene = std::make_unique<OnboardingScene>(true, false, SessionKind::Desktop::gnome);
+             scene->onboarding->desktopShortcutRow()->button()->click();
+             return scene;
+         }},
+        {"first-run-wayland-kde",
+         [] { return std::make_unique<OnboardingScene>(false, false, SessionKind::Desktop::kde); }},
+        {"first-run-wayland-no-key",
+         [] { return std::make_unique<OnboardingScene>(true, true, SessionKind::Desktop::other); }},
         {"about", [] { return std::make_unique<AboutScene>(); }},
     };
     return all;

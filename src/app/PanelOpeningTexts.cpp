@@ -1,0 +1,103 @@
+#include "app/PanelOpeningTexts.h"
+
+#include "app/LinuxTexts.h"
+
+namespace cv {
+
+namespace {
+
+const QString whatItDoes = QStringLiteral("Search and execute any menu item in the active app instantly.");
+const QString kdeAddCommand =
+    QStringLiteral("System Settings → Workspace → Shortcuts → Shortcuts → Add Command…, command “%1”");
+
+// How to bind a key where nothing binds one, in the words of that desktop.
+QString howToBind(const PanelOpening& opening) {
+    if (opening.desktop == SessionKind::Desktop::kde) {
+        return QStringLiteral("bind one in %1").arg(kdeAddCommand.arg(opening.toggleCommand));
+    }
+    return QStringLiteral("bind the command “%1” to a key in your desktop's keyboard settings")
+        .arg(opening.toggleCommand);
+}
+
+// The sentence saying which key opens the panel, or none where no key does.
+std::optional<QString> keySentence(const PanelOpening& opening) {
+    using Route = PanelOpening::Route;
+    switch (opening.route) {
+        case Route::kdeShortcut:
+            return QStringLiteral(
+                       "%1 opens the panel: KDE's shortcut for Cindervault, which you can change in System "
+                       "Settings → Workspace → Shortcuts → Shortcuts → Cindervault.")
+                .arg(*opening.key);
+        case Route::portalShortcut:
+            return opening.key ? QStringLiteral("%1 opens the panel: the desktop's shortcut for Cindervault.")
+                                     .arg(*opening.key)
+                               : QStringLiteral(
+                                     "The key you gave Cindervault in the desktop's shortcut settings opens "
+                                     "the panel.");
+        case Route::gnomeShortcut:  // GNOME's own row says it
+        case Route::gesture:
+        case Route::none:
+            break;
+    }
+    return std::nullopt;
+}
+
+QString gestureSentence(const PanelOpening& opening, const QString& gesture) {
+    return opening.gestureInX11ApplicationsOnly
+               ? QStringLiteral("%1 works in X11 applications only (under XWayland).").arg(gesture)
+               : QStringLiteral(
+                     "%1 does not work here: without XWayland no other application's keys reach "
+                     "Cindervault.")
+                     .arg(gesture);
+}
+
+}  // namespace
+
+QString firstRunIntroduction(const PanelOpening& opening) {
+    if (opening.route == PanelOpening::Route::gesture) {
+        return platformText(whatItDoes + QStringLiteral("\nJust double-tap ⌘ Command to get started."));
+    }
+    QString start;
+    if (opening.key) {
+        start = QStringLiteral("Just press %1 to get started.").arg(*opening.key);
+    } else if (opening.route == PanelOpening::Route::portalShortcut) {
+        start = QStringLiteral(
+            "Just press the key you gave Cindervault in the desktop's shortcut settings to get started.");
+    } else if (opening.canSetUp) {
+        start = QStringLiteral("Set up a key below to get started.");
+    } else {
+        start = QStringLiteral("To get started, %1.").arg(howToBind(opening));
+    }
+    return whatItDoes + u'\n' + start + u'\n' +
+           gestureSentence(opening, platformText(QStringLiteral("Double-tap ⌘ Command")));
+}
+
+std::optional<QString> settingsSessionNote(const PanelOpening& opening) {
+    using Route = PanelOpening::Route;
+    if (opening.route == Route::gesture) {
+        return std::nullopt;
+    }
+    const QString method = gestureSentence(opening, QStringLiteral("The activation method below"));
+    if (opening.route == Route::gnomeShortcut || opening.canSetUp) {
+        return method;  // GNOME's row says the key, or offers to set it up
+    }
+    const std::optional<QString> key = keySentence(opening);
+    const QString first =
+        key ? *key
+            : QStringLiteral("No key opens the panel in this Wayland session: %1.").arg(howToBind(opening));
+    return first + u' ' + method;
+}
+
+std::optional<OpeningWarning> trayOpeningWarning(const PanelOpening& opening) {
+    if (opening.gestureInactive) {
+        return OpeningWarning{platformText(QStringLiteral("Hotkey inactive — grant Accessibility")),
+                              OpeningWarning::Fix::accessibilitySettings};
+    }
+    if (opening.route == PanelOpening::Route::none) {
+        return OpeningWarning{QStringLiteral("No key opens the panel — set one up"),
+                              OpeningWarning::Fix::settings};
+    }
+    return std::nullopt;
+}
+
+}  // namespace cv
