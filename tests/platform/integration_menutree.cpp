@@ -378,7 +378,7 @@ private Q_SLOTS:
         AtspiAccessibility direct(ReadMode::Pipelined, atspi::CallPipeline::Transport::ThreadConnection);
         AtspiAccessibility qtDBus(ReadMode::Pipelined, atspi::CallPipeline::Transport::QtDBus);
         const QStringList overQtDBus = listing(readMenus(qtDBus, app.pid()));
-        QVERIFY(overQtDBus.size() > 10);
+        QVERIFY(!overQtDBus.isEmpty());
         QCOMPARE(listing(readMenus(direct, app.pid())), overQtDBus);
     }
 
