@@ -110,8 +110,11 @@ void CallPipeline::sendDirect(Queued next) {
                          : -EINVAL;
     sd_bus_message_unref(message);
     if (sent < 0) {
-        qCWarning(lcAccessibility, "cannot send %s to %s: %s", qUtf8Printable(direct.message.member()),
-                  qUtf8Printable(direct.message.service()), std::strerror(-sent));
+        if (!sendFailed_) {  // once: a broken connection fails every call after it
+            qCWarning(lcAccessibility, "cannot send %s to %s: %s", qUtf8Printable(direct.message.member()),
+                      qUtf8Printable(direct.message.service()), std::strerror(-sent));
+        }
+        sendFailed_ = true;
         local_.emplace_back(
             std::move(direct.handler),
             direct.message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),

@@ -87,6 +87,7 @@ private:
     std::list<Direct> direct_;
     // Answered without a round trip (a call sd-bus could not send): handed over by run().
     std::deque<std::pair<Handler, QDBusMessage>> local_;
+    bool sendFailed_ = false;
     std::deque<Queued> queue_;
     int inFlight_ = 0;
     bool expired_ = false;
