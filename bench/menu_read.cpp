@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <memory>
 
 using namespace cv;
@@ -52,10 +54,44 @@ std::unique_ptr<QProcess> launch(AtspiAccessibility& accessibility, const QStrin
     return nullptr;
 }
 
+// Processor time used so far, in milliseconds: of the whole process (RUSAGE_SELF: QtDBus's connection thread
+// too) or of the calling thread.
+double cpuMilliseconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+}
+
+// The processor time of what runs between construction and report(), per iteration: `cpu` (the process) and
+// `thread_cpu` (the reading thread), in milliseconds.
+class CpuCounters {
+public:
+    void start() {
+        process_ -= cpuMilliseconds(RUSAGE_SELF);
+        thread_ -= cpuMilliseconds(RUSAGE_THREAD);
+    }
+    void stop() {
+        process_ += cpuMilliseconds(RUSAGE_SELF);
+        thread_ += cpuMilliseconds(RUSAGE_THREAD);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["cpu_ms"] = process_ / double(state.iterations());
+        state.counters["thread_cpu_ms"] = thread_ / double(state.iterations());
+    }
+
+private:
+    double process_ = 0;
+    double thread_ = 0;
+};
+
+using Transport = atspi::CallPipeline::Transport;
+
 // `firstReads`: every read is the application's first for the backend (nothing kept of earlier reads, see
 // MenuReadMemory); else one such read comes before the ones measured.
-void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, pid_t pid, bool firstReads) {
-    auto accessibility = std::make_unique<AtspiAccessibility>(mode);
+void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, Transport transport, pid_t pid,
+               bool firstReads) {
+    auto accessibility = std::make_unique<AtspiAccessibility>(mode, transport);
     NoWorkspace workspace;
     SystemClock clock;
     const RunningApplication application{pid, QStringLiteral("App"), std::nullopt};
@@ -73,21 +109,25 @@ void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, pid_t
             ++calls[message.member()];
         }
     });
+    CpuCounters cpu;
     for (auto _ : state) {
         if (firstReads) {
             state.PauseTiming();
-            accessibility = std::make_unique<AtspiAccessibility>(mode);
+            accessibility = std::make_unique<AtspiAccessibility>(mode, transport);
             state.ResumeTiming();
         }
         // A fresh service each time: no cache.
         AccessibilityService service(*accessibility, workspace, clock);
+        cpu.start();
         items = service.getMenuItems(application).size();
+        cpu.stop();
         // Reads come at a person's pace: what a read leaves to the background is done before the next.
         state.PauseTiming();
         QThread::msleep(150);
         state.ResumeTiming();
     }
     atspi::CallPipeline::setObserver(nullptr);
+    cpu.report(state);
     state.counters["items"] = double(items);
     int total = 0;
     for (auto it = calls.cbegin(); it != calls.cend(); ++it) {
@@ -126,6 +166,34 @@ void cacheFloor(benchmark::State& state, QString service) {
     benchmark::DoNotOptimize(bytes);
 }
 
+// The floor of any read: one call (GetRole of the application) through a pipeline of the given transport.
+void oneCallFloor(benchmark::State& state, Transport transport, QString service) {
+    std::optional<QDBusConnection> bus = atspi::AtspiBus::connection(QStringLiteral("cindervault-bench"));
+    if (!bus) {
+        state.SkipWithError("no accessibility bus");
+        return;
+    }
+    const QDBusMessage call = atspi::CallPipeline::methodCall(
+        service, QStringLiteral("/org/a11y/atspi/accessible/root"),
+        QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
+    CpuCounters cpu;
+    for (auto _ : state) {
+        cpu.start();
+        atspi::CallPipeline pipeline(*bus, {}, transport);
+        bool answered = false;
+        pipeline.call(call, [&answered](const QDBusMessage& reply) {
+            answered = reply.type() == QDBusMessage::ReplyMessage;
+        });
+        pipeline.run(QDeadlineTimer(5000));
+        cpu.stop();
+        if (!answered) {
+            state.SkipWithError("GetRole was not answered");
+            return;
+        }
+    }
+    cpu.report(state);
+}
+
 // Everything that reaches the accessibility bus runs off the main thread, which may not wait on another
 // process.
 void run(int argc, char** argv) {
@@ -141,6 +209,7 @@ void run(int argc, char** argv) {
         qEnvironmentVariable("CINDERVAULT_FIXTURE", QStringLiteral(CINDERVAULT_FIXTURE_PATH));
     const Target targets[] = {
         {"qt_fixture_2000", fixture, {QStringLiteral("--items"), QStringLiteral("2000")}, false},
+        {"featherpad", QStringLiteral("featherpad"), {}, false},
         {"geany", QStringLiteral("geany"), {}},
         {"mousepad", QStringLiteral("mousepad"), {}},
         {"galculator", QStringLiteral("galculator"), {}},
@@ -153,29 +222,34 @@ void run(int argc, char** argv) {
             continue;
         }
         const pid_t pid = pid_t(process->processId());
-        benchmark::RegisterBenchmark((std::string("pipelined/") + target.name).c_str(), readMenus,
-                                     AtspiAccessibility::ReadMode::Pipelined, pid, false)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
-        benchmark::RegisterBenchmark((std::string("pipelined_first_read/") + target.name).c_str(), readMenus,
-                                     AtspiAccessibility::ReadMode::Pipelined, pid, true)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
-        benchmark::RegisterBenchmark((std::string("pipelined_no_cache/") + target.name).c_str(), readMenus,
-                                     AtspiAccessibility::ReadMode::PipelinedWithoutCache, pid, true)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
-        benchmark::RegisterBenchmark((std::string("sequential/") + target.name).c_str(), readMenus,
-                                     AtspiAccessibility::ReadMode::Sequential, pid, true)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(2);
-        if (target.gtk) {
-            QString service;
-            for (const auto& app : accessibility.registeredApplications(AtspiAccessibility::Names::Skip)) {
-                if (app.pid == pid) {
-                    service = app.ref.service;
-                }
+        const auto add = [&target, pid](const char* kind, AtspiAccessibility::ReadMode mode,
+                                        Transport transport, bool firstReads, int iterations) {
+            benchmark::RegisterBenchmark((std::string(kind) + "/" + target.name).c_str(), readMenus, mode,
+                                         transport, pid, firstReads)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(iterations);
+        };
+        using Mode = AtspiAccessibility::ReadMode;
+        add("pipelined", Mode::Pipelined, Transport::ThreadConnection, false, 10);
+        // The same read with every call through QtDBus (the path before sd-bus): the peer of the CPU figures.
+        add("pipelined_qtdbus", Mode::Pipelined, Transport::QtDBus, false, 10);
+        add("pipelined_first_read", Mode::Pipelined, Transport::ThreadConnection, true, 10);
+        add("pipelined_no_cache", Mode::PipelinedWithoutCache, Transport::ThreadConnection, true, 10);
+        add("sequential", Mode::Sequential, Transport::ThreadConnection, true, 2);
+        QString service;
+        for (const auto& app : accessibility.registeredApplications(AtspiAccessibility::Names::Skip)) {
+            if (app.pid == pid) {
+                service = app.ref.service;
             }
+        }
+        for (const auto& [kind, transport] : {std::pair{"floor_one_call/", Transport::ThreadConnection},
+                                              std::pair{"floor_one_call_qtdbus/", Transport::QtDBus}}) {
+            benchmark::RegisterBenchmark((kind + std::string(target.name)).c_str(), oneCallFloor, transport,
+                                         service)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(50);
+        }
+        if (target.gtk) {
             benchmark::RegisterBenchmark((std::string("floor_getitems/") + target.name).c_str(), cacheFloor,
                                          service)
                 ->Unit(benchmark::kMillisecond)

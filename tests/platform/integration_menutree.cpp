@@ -359,6 +359,84 @@ private Q_SLOTS:
         shellOutput(QStringLiteral("xdotool key Escape Escape"));
     }
 
+    // Over the reading thread's own connection a read takes every answer apart as over QtDBus: names, states,
+    // sizes, key bindings and children of the same application give the same listing.
+    void aReadListsTheSameOverEitherTransport_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("lastItem");
+        QTest::newRow("Qt fixture") << QStringLiteral(CINDERVAULT_FIXTURE_PATH)
+                                    << QStringLiteral("Tools → Write Marker");
+        QTest::newRow("FeatherPad") << QStringLiteral("featherpad") << QStringLiteral("Help → About");
+        QTest::newRow("GTK fixture, from its cache")
+            << QStringLiteral(CINDERVAULT_GTK_FIXTURE_PATH) << QStringLiteral("File → Quit");
+    }
+    void aReadListsTheSameOverEitherTransport() {
+        QFETCH(QString, program);
+        QFETCH(QString, lastItem);
+        LaunchedApplication app(program);
+        QVERIFY(waitForMenus(app, lastItem));
+        AtspiAccessibility direct(ReadMode::Pipelined, atspi::CallPipeline::Transport::ThreadConnection);
+        AtspiAccessibility qtDBus(ReadMode::Pipelined, atspi::CallPipeline::Transport::QtDBus);
+        const QStringList overQtDBus = listing(readMenus(qtDBus, app.pid()));
+        QVERIFY(!overQtDBus.isEmpty());
+        QCOMPARE(listing(readMenus(direct, app.pid())), overQtDBus);
+    }
+
+    // A call to an application that stopped answering ends with a timeout error (read as not answering) after
+    // the call's timeout, and a pipeline whose deadline comes first gives up then; its answer, coming once
+    // the application runs again, reaches no later pipeline of the same thread's connection.
+    void aStoppedApplicationTimesOutAndItsLateAnswerReachesNoLaterCall() {
+        LaunchedApplication fixture(QStringLiteral(CINDERVAULT_FIXTURE_PATH));
+        QVERIFY(waitForMenus(fixture, QStringLiteral("Tools → Write Marker")));
+        QString service;
+        QVERIFY(LaunchedApplication::waitFor([&] {
+            for (const auto& app : offMainThread([] {
+                     return AtspiAccessibility().registeredApplications(AtspiAccessibility::Names::Skip);
+                 })) {
+                service = app.pid == fixture.pid() ? app.ref.service : service;
+            }
+            return !service.isEmpty();
+        }));
+        const QDBusMessage getRole = atspi::CallPipeline::methodCall(
+            service, atspi::rootPath, atspi::accessibleInterface, QStringLiteral("GetRole"));
+        const QDBusConnection unused(QStringLiteral("cindervault-test-unused"));
+        const atspi::CallPipeline::Limits limits{std::chrono::milliseconds(300), 8};
+        const auto transport = atspi::CallPipeline::Transport::ThreadConnection;
+        ::kill(fixture.pid(), SIGSTOP);
+        struct Outcome {
+            QString timedOut;      // the error of the call that timed out
+            bool cutShort = true;  // whether the pipeline cut short by its deadline completed
+            int lateAnswers = 0;   // handler calls of that pipeline
+            std::optional<quint32> afterwards;
+        };
+        const Outcome outcome = offMainThread([&] {
+            Outcome seen;
+            {
+                atspi::CallPipeline pipeline(unused, limits, transport);
+                pipeline.call(getRole,
+                              [&seen](const QDBusMessage& reply) { seen.timedOut = reply.errorName(); });
+                pipeline.run(QDeadlineTimer(std::chrono::seconds(5)));
+            }
+            {
+                atspi::CallPipeline pipeline(unused, {std::chrono::milliseconds(5000), 8}, transport);
+                pipeline.call(getRole, [&seen](const QDBusMessage&) { ++seen.lateAnswers; });
+                seen.cutShort = !pipeline.run(QDeadlineTimer(std::chrono::milliseconds(200)));
+            }
+            ::kill(fixture.pid(), SIGCONT);
+            atspi::CallPipeline pipeline(unused, {std::chrono::milliseconds(5000), 8}, transport);
+            pipeline.call(getRole, [&seen](const QDBusMessage& reply) {
+                seen.afterwards = atspi::replyValue<quint32>(reply);
+            });
+            pipeline.run(QDeadlineTimer(std::chrono::seconds(5)));
+            return seen;
+        });
+        ::kill(fixture.pid(), SIGCONT);
+        QCOMPARE(outcome.timedOut, QStringLiteral("org.freedesktop.DBus.Error.NoReply"));
+        QVERIFY(outcome.cutShort);
+        QCOMPARE(outcome.lateAnswers, 0);
+        QCOMPARE(outcome.afterwards, std::optional<quint32>(atspi::Role::application));
+    }
+
     void qtItemsAreKeptThoughNoneIsVisibleWhileMenusAreClosed() {
         LaunchedApplication fixture(QStringLiteral(CINDERVAULT_FIXTURE_PATH));
         QVERIFY(waitForMenus(fixture, QStringLiteral("Tools → Write Marker")));

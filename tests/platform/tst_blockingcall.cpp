@@ -9,6 +9,8 @@
 
 using namespace cv;
 
+Q_DECLARE_METATYPE(cv::atspi::CallPipeline::Transport)
+
 // The gate every wait on another process goes through: refused on the main thread, at once.
 class BlockingCallTest : public QObject {
     Q_OBJECT
@@ -22,9 +24,16 @@ private Q_SLOTS:
         QVERIFY(!std::async(std::launch::async, [] { return BlockingCall::onMainThread(); }).get());
     }
 
-    // A pipeline of calls run on the main thread gives up before it waits for any answer.
+    // A pipeline of calls run on the main thread gives up before it waits for any answer, whatever it sends
+    // its calls over.
+    void callsInFlightAreNotWaitedForOnTheMainThread_data() {
+        QTest::addColumn<atspi::CallPipeline::Transport>("transport");
+        QTest::newRow("QtDBus") << atspi::CallPipeline::Transport::QtDBus;
+        QTest::newRow("the thread's connection") << atspi::CallPipeline::Transport::ThreadConnection;
+    }
     void callsInFlightAreNotWaitedForOnTheMainThread() {
-        atspi::CallPipeline pipeline(QDBusConnection(QStringLiteral("cindervault-test-none")), {});
+        QFETCH(atspi::CallPipeline::Transport, transport);
+        atspi::CallPipeline pipeline(QDBusConnection(QStringLiteral("cindervault-test-none")), {}, transport);
         bool answered = false;
         pipeline.call(
             atspi::CallPipeline::methodCall(QStringLiteral("org.example.None"), QStringLiteral("/"),

@@ -83,7 +83,8 @@ AttributeRead shortcutAttribute(const std::optional<KeyBinding>& binding, AXAttr
 
 }  // namespace
 
-AtspiAccessibility::AtspiAccessibility(ReadMode mode) : mode_(mode) {
+AtspiAccessibility::AtspiAccessibility(ReadMode mode, CallPipeline::Transport transport)
+    : mode_(mode), transport_(transport) {
     registerTypes();
 }
 
@@ -369,7 +370,8 @@ std::variant<std::shared_ptr<const atspi::MenuTree>, AXError> AtspiAccessibility
     const bool pipelined = mode_ == ReadMode::Pipelined;
     MenuReadMemory::Read memory = pipelined ? readMemory_.of(ref.service) : MenuReadMemory::Read();
     AtspiMenuTreeReader reader(*bus, sequential ? CallPipeline::Limits{callTimeout, 1} : pipelineLimits,
-                               pipelined, windowHistory_.recent(ref.service), pipelined ? &memory : nullptr);
+                               pipelined, windowHistory_.recent(ref.service), pipelined ? &memory : nullptr,
+                               transport_);
     const QDeadlineTimer deadline =
         sequential ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(readDeadline);
     // The probe's answer is the toolkit: the read does not ask again.

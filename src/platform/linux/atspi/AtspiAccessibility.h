@@ -25,7 +25,8 @@ class AtspiWindowEvents;
 }
 
 // The accessibility interface over AT-SPI 2 on the accessibility bus. Every call is made off the main thread
-// (the main thread is refused, see BlockingCall) on one shared connection, with a short timeout: an
+// (the main thread is refused, see BlockingCall), on one shared QtDBus connection, but for a menu read's
+// walk, which goes over the reading thread's own connection (see CallPipeline), with a short timeout: an
 // application that does not answer (stopped, or busy in a modal dialog) costs a read one wait of about a
 // second, and an application known to be busy with a press of ours costs none.
 class AtspiAccessibility : public Accessibility {
@@ -36,7 +37,10 @@ public:
         Sequential,  // the same calls one at a time, without a deadline (the baseline of measurements)
     };
 
-    explicit AtspiAccessibility(ReadMode mode = ReadMode::Pipelined);
+    // `transport`: how a read's calls go (see CallPipeline); QtDBus is the baseline of measurements.
+    explicit AtspiAccessibility(
+        ReadMode mode = ReadMode::Pipelined,
+        atspi::CallPipeline::Transport transport = atspi::CallPipeline::Transport::ThreadConnection);
     // Waits for a background trust check still running (bounded by the call timeouts).
     ~AtspiAccessibility() override;
 
@@ -105,6 +109,7 @@ private:
     void recheckKeyBindings(const QString& service, atspi::MenuReadMemory::Bindings bindings);
 
     const ReadMode mode_;
+    const atspi::CallPipeline::Transport transport_;
     std::atomic<int> lastBusState_{int(BusState::Unreachable)};
     std::atomic<bool> trustRefreshRunning_{false};
     std::atomic<bool> busChecked_{

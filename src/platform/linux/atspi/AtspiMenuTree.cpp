@@ -57,7 +57,7 @@ int AtspiMenuTreeReader::windowRank(const QByteArray& window, bool active) const
 
 std::vector<ObjectRef> AtspiMenuTreeReader::windowsInUse(const ObjectRef& application,
                                                          QDeadlineTimer deadline) {
-    CallPipeline pipeline(connection_, limits_);
+    CallPipeline pipeline(connection_, limits_, transport_);
     QList<ObjectRef> windows;
     std::vector<std::optional<QList<quint32>>> states;
     pipeline.call(accessibleCall(application, QStringLiteral("GetChildren")), [&](const QDBusMessage& reply) {
@@ -104,7 +104,7 @@ std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBar(const ObjectRef& appli
 
 std::optional<ObjectRef> AtspiMenuTreeReader::findMenuBarBelow(const ObjectRef& top, quint32 topRole,
                                                                QDeadlineTimer deadline) {
-    CallPipeline pipeline(connection_, limits_);
+    CallPipeline pipeline(connection_, limits_, transport_);
     // One round trip a level: the roles and children of every object of the level at once.
     struct Probe {
         ObjectRef ref;
@@ -164,7 +164,7 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
     const ObjectRef& application, QDeadlineTimer deadline,
     const std::function<void(CallPipeline&)>& alongside) {
     static const QString signature = QStringLiteral("a((so)(so)(so)iiassusau)");
-    CallPipeline pipeline(connection_, limits_);
+    CallPipeline pipeline(connection_, limits_, CallPipeline::Transport::QtDBus);
     std::optional<ObjectCache> cache;
     // The toolkit publishes its cache once some client has asked for the application's own bus.
     pipeline.call(
@@ -269,7 +269,7 @@ std::vector<bool> AtspiMenuTreeReader::shownMenuBars(
     std::vector<std::optional<QList<quint32>>> states = knownStates;
     states.resize(bars.size());
     std::vector<bool> sized(bars.size(), false);
-    CallPipeline pipeline(connection_, limits_);
+    CallPipeline pipeline(connection_, limits_, transport_);
     for (size_t i = 0; i < bars.size(); ++i) {
         if (!states[i]) {
             pipeline.call(

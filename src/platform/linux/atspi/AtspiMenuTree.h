@@ -59,13 +59,17 @@ public:
     // the menu bar is the active window's, else the one of the window activated last. `memory` (with the
     // cache only): what an earlier read of the application left (see MenuReadMemory); a read leaves there
     // what it took from the cache's objects instead: every binding, asked or kept, and the menus it asked.
+    // `transport`: how the calls go (see CallPipeline), all but the cache's, whose answer is QtDBus's to take
+    // apart.
     AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true,
-                        QList<QByteArray> recentWindows = {}, MenuReadMemory::Read* memory = nullptr)
+                        QList<QByteArray> recentWindows = {}, MenuReadMemory::Read* memory = nullptr,
+                        CallPipeline::Transport transport = CallPipeline::Transport::QtDBus)
         : connection_(connection)
         , limits_(limits)
         , useCache_(useCache)
         , recentWindows_(std::move(recentWindows))
-        , memory_(memory) {}
+        , memory_(memory)
+        , transport_(transport) {}
 
     // None when the application has no menu bar or does not answer in time. `toolkit` is the application's,
     // as its ToolkitName already said (Other when it said none): a read does not ask it again.
@@ -118,6 +122,7 @@ private:
     bool useCache_;
     QList<QByteArray> recentWindows_;
     MenuReadMemory::Read* memory_;
+    CallPipeline::Transport transport_;
 };
 
 Toolkit toolkitNamed(const QString& toolkitName);

@@ -2,11 +2,13 @@
 
 #include "platform/linux/atspi/AtspiTypes.h"
 #include "platform/linux/atspi/CallPipeline.h"
+#include "platform/linux/atspi/SdBusMessages.h"
 #include "util/BlockingCall.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
+#include <QRect>
 
 #include <chrono>
 #include <optional>
@@ -39,6 +41,10 @@ std::optional<T> replyValue(const QDBusMessage& reply) {
 
 // GetExtents' answer, (x, y, width, height): whether it covers any area; none when it is no such answer.
 inline std::optional<bool> extentsHaveArea(const QDBusMessage& reply) {
+    if (isReply(reply) && reply.arguments().constFirst().metaType() == QMetaType::fromType<QRect>()) {
+        const QRect extents = reply.arguments().constFirst().toRect();
+        return extents.width() > 0 && extents.height() > 0;  // from sd-bus
+    }
     if (!isReply(reply) || reply.signature() != QLatin1String("(iiii)")) {
         return std::nullopt;
     }
@@ -51,8 +57,11 @@ inline std::optional<bool> extentsHaveArea(const QDBusMessage& reply) {
 }
 
 // GetRelationSet's answer, a(ua(so)): each relation's type and targets; empty when it is no such answer.
-inline QList<std::pair<quint32, QList<ObjectRef>>> relationsOf(const QDBusMessage& reply) {
-    QList<std::pair<quint32, QList<ObjectRef>>> relations;
+inline RelationList relationsOf(const QDBusMessage& reply) {
+    if (isReply(reply) && reply.arguments().constFirst().metaType() == QMetaType::fromType<RelationList>()) {
+        return reply.arguments().constFirst().value<RelationList>();  // from sd-bus
+    }
+    RelationList relations;
     if (!isReply(reply) || reply.signature() != QLatin1String("a(ua(so))")) {
         return relations;
     }

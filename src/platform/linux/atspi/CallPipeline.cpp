@@ -1,13 +1,19 @@
 #include "platform/linux/atspi/CallPipeline.h"
 
+#include "platform/linux/atspi/SdBusMessages.h"
+#include "platform/linux/atspi/ThreadBusConnection.h"
 #include "util/BlockingCall.h"
+#include "util/Logging.h"
 
 #include <QDBusPendingCallWatcher>
 #include <QEventLoop>
 #include <QMutex>
 #include <QTimer>
 
+#include <systemd/sd-bus.h>
+
 #include <atomic>
+#include <cstring>
 
 namespace cv::atspi {
 
@@ -29,8 +35,16 @@ void CallPipeline::setObserver(Observer newObserver) {
     observer() = std::move(newObserver);
 }
 
-CallPipeline::CallPipeline(QDBusConnection connection, Limits limits)
-    : connection_(std::move(connection)), limits_(limits) {}
+CallPipeline::CallPipeline(QDBusConnection connection, Limits limits, Transport transport)
+    : connection_(std::move(connection)), limits_(limits) {
+    if (transport == Transport::ThreadConnection) {
+        bus_ = ThreadBusConnection::current();
+    }
+}
+
+CallPipeline::~CallPipeline() {
+    cancelDirect();
+}
 
 QDBusMessage CallPipeline::methodCall(const QString& service, const QString& path, const QString& interface,
                                       const QString& method, const QVariantList& arguments) {
@@ -60,22 +74,80 @@ void CallPipeline::dispatch() {
                 observer()(next.message);
             }
         }
-        auto* watcher = new QDBusPendingCallWatcher(
-            connection_.asyncCall(next.message, int(limits_.callTimeout.count())), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, watcher, handler = std::move(next.handler)] {
-                    watcher->deleteLater();
-                    --inFlight_;
-                    if (expired_) {
-                        return;
-                    }
-                    handler(watcher->reply());
-                    dispatch();
-                    if (inFlight_ == 0 && queue_.empty() && finished_) {
-                        finished_();
-                    }
-                });
+        if (bus_) {
+            sendDirect(std::move(next));
+        } else {
+            send(std::move(next));
+        }
     }
+}
+
+void CallPipeline::send(Queued next) {
+    auto* watcher = new QDBusPendingCallWatcher(
+        connection_.asyncCall(next.message, int(limits_.callTimeout.count())), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, handler = std::move(next.handler)] {
+                watcher->deleteLater();
+                answer(handler, watcher->reply());
+                if (inFlight_ == 0 && queue_.empty() && finished_) {
+                    finished_();
+                }
+            });
+}
+
+void CallPipeline::sendDirect(Queued next) {
+    Direct& direct =
+        direct_.emplace_back(Direct{this, std::move(next.message), std::move(next.handler), nullptr, {}});
+    direct.self = std::prev(direct_.end());
+    sd_bus_message* message = sdBusMethodCall(bus_, direct.message);
+    const auto replied = [](sd_bus_message* reply, void* userdata, sd_bus_error*) {
+        directReply(reply, userdata);
+        return 0;
+    };
+    const int sent = message
+                         ? sd_bus_call_async(bus_, &direct.slot, message, replied, &direct,
+                                             uint64_t(std::chrono::microseconds(limits_.callTimeout).count()))
+                         : -EINVAL;
+    sd_bus_message_unref(message);
+    if (sent < 0) {
+        if (!sendFailed_) {  // once: a broken connection fails every call after it
+            qCWarning(lcAccessibility, "cannot send %s to %s: %s", qUtf8Printable(direct.message.member()),
+                      qUtf8Printable(direct.message.service()), std::strerror(-sent));
+        }
+        sendFailed_ = true;
+        local_.emplace_back(
+            std::move(direct.handler),
+            direct.message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                            QString::fromUtf8(std::strerror(-sent))));
+        direct_.erase(direct.self);
+    }
+}
+
+void CallPipeline::directReply(sd_bus_message* reply, void* userdata) {
+    Direct& direct = *static_cast<Direct*>(userdata);
+    CallPipeline& pipeline = *direct.pipeline;
+    const Handler handler = std::move(direct.handler);
+    const QDBusMessage answered = qtReply(direct.message, reply);
+    sd_bus_slot_unref(direct.slot);  // sd-bus holds its own reference while it calls back
+    pipeline.direct_.erase(direct.self);
+    pipeline.answer(handler, answered);
+}
+
+void CallPipeline::answer(const Handler& handler, const QDBusMessage& reply) {
+    --inFlight_;
+    if (expired_) {
+        return;
+    }
+    handler(reply);
+    dispatch();
+}
+
+void CallPipeline::cancelDirect() {
+    for (Direct& direct : direct_) {
+        sd_bus_slot_unref(direct.slot);
+    }
+    direct_.clear();
+    local_.clear();
 }
 
 bool CallPipeline::run(QDeadlineTimer deadline) {
@@ -89,8 +161,19 @@ bool CallPipeline::run(QDeadlineTimer deadline) {
         !BlockingCall::permitted("accessibility calls in flight (CallPipeline::run)")) {
         expired_ = true;
         queue_.clear();
+        cancelDirect();
         return false;
     }
+    const bool complete = bus_ ? runDirect(deadline) : runEventLoop(deadline);
+    if (!complete) {
+        expired_ = true;
+        queue_.clear();
+        cancelDirect();
+    }
+    return complete;
+}
+
+bool CallPipeline::runEventLoop(QDeadlineTimer deadline) {
     QEventLoop loop;
     bool complete = false;
     finished_ = [&] {
@@ -105,11 +188,42 @@ bool CallPipeline::run(QDeadlineTimer deadline) {
     }
     loop.exec();
     finished_ = nullptr;
-    if (!complete) {
-        expired_ = true;
-        queue_.clear();
-    }
     return complete;
+}
+
+// sd-bus answers a call that timed out, and every call of a connection that broke, with an error reply:
+// each handler is called once either way.
+bool CallPipeline::runDirect(QDeadlineTimer deadline) {
+    while (inFlight_ > 0 || !queue_.empty()) {
+        if (!local_.empty()) {
+            auto [handler, reply] = std::move(local_.front());
+            local_.pop_front();
+            answer(handler, reply);
+            continue;
+        }
+        const int processed = sd_bus_process(bus_, nullptr);
+        if (processed > 0) {
+            continue;
+        }
+        if (processed < 0) {
+            qCWarning(lcAccessibility, "the connection to the accessibility bus broke: %s",
+                      std::strerror(-processed));
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        const uint64_t wait = deadline.isForever()
+                                  ? UINT64_MAX
+                                  : uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                 deadline.remainingTimeAsDuration())
+                                                 .count());
+        if (const int waited = sd_bus_wait(bus_, wait); waited < 0 && waited != -EINTR) {
+            qCWarning(lcAccessibility, "waiting on the accessibility bus failed: %s", std::strerror(-waited));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace cv::atspi

@@ -8,6 +8,11 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <list>
+
+struct sd_bus;
+struct sd_bus_message;
+struct sd_bus_slot;
 
 namespace cv::atspi {
 
@@ -20,15 +25,27 @@ class CallPipeline : public QObject {
 public:
     using Handler = std::function<void(const QDBusMessage& reply)>;  // the reply may be an error
 
+    enum class Transport {
+        // The calling thread's own sd-bus connection (ThreadBusConnection), driven by run() itself: a call
+        // costs a fraction of what QtDBus spends on it (no connection thread, no watcher object, no events),
+        // which is most of a walk's processor time. The given connection serves where it cannot be had.
+        ThreadConnection,
+        // The given QtDBus connection, run() spinning a local event loop.
+        QtDBus,
+    };
+
     struct Limits {
         std::chrono::milliseconds callTimeout{1500};
         int maxInFlight = 512;
     };
 
-    CallPipeline(QDBusConnection connection, Limits limits);
+    CallPipeline(QDBusConnection connection, Limits limits, Transport transport = Transport::QtDBus);
+    ~CallPipeline() override;
 
     void call(const QDBusMessage& message, Handler handler);
-    // Runs a local event loop until every queued call is answered; false when `deadline` came first.
+    // Waits until every queued call is answered; false when `deadline` came first. Over QtDBus it runs a
+    // local event loop; over the thread's connection it waits on that connection alone (the thread's Qt
+    // events wait until it returns). Refused on the main thread.
     bool run(QDeadlineTimer deadline);
     bool expired() const { return expired_; }
 
@@ -46,10 +63,31 @@ private:
         QDBusMessage message;
         Handler handler;
     };
+    // A call in flight on the thread's connection; its slot cancels it when released.
+    struct Direct {
+        CallPipeline* pipeline;
+        QDBusMessage message;
+        Handler handler;
+        sd_bus_slot* slot = nullptr;
+        std::list<Direct>::iterator self;
+    };
     void dispatch();
+    void send(Queued next);
+    void sendDirect(Queued next);
+    // Hands a reply to its handler and sends what may follow.
+    void answer(const Handler& handler, const QDBusMessage& reply);
+    bool runEventLoop(QDeadlineTimer deadline);
+    bool runDirect(QDeadlineTimer deadline);
+    void cancelDirect();
+    static void directReply(sd_bus_message* reply, void* direct);
 
     QDBusConnection connection_;
     Limits limits_;
+    sd_bus* bus_ = nullptr;  // the thread's connection, with Transport::ThreadConnection
+    std::list<Direct> direct_;
+    // Answered without a round trip (a call sd-bus could not send): handed over by run().
+    std::deque<std::pair<Handler, QDBusMessage>> local_;
+    bool sendFailed_ = false;
     std::deque<Queued> queue_;
     int inFlight_ = 0;
     bool expired_ = false;

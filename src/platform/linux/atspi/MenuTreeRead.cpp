@@ -41,7 +41,7 @@ AtspiMenuTreeReader::MenuTreeRead::MenuTreeRead(AtspiMenuTreeReader& reader, Too
     : reader_(reader)
     , deadline_(deadline)
     , tree_(std::make_shared<MenuTree>())
-    , pipeline_(reader.connection_, reader.limits_) {
+    , pipeline_(reader.connection_, reader.limits_, reader.transport_) {
     tree_->toolkit = toolkit;
 }
 
