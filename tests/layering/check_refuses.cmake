@@ -11,7 +11,8 @@ set(expected
   "menu/ includes panel/SearchView.h (panel/)"
   "menu/ includes <QWidget>, which is not QtCore's"
   "menu/ includes <xcb/xcb.h>, which only a Linux backend may"
-  "platform/linux/atspi/ includes panel/SearchView.h (panel/)")
+  "platform/linux/atspi/ includes panel/SearchView.h (panel/)"
+  "an include cycle among, or through, util/Tick.h, util/Tock.h")
 
 execute_process(
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${VIOLATION_DIR} -DQTCORE_INCLUDE=${QTCORE_INCLUDE}
@@ -31,7 +32,7 @@ foreach(violation IN LISTS expected)
   endif()
 endforeach()
 list(LENGTH expected count)
-string(FIND "${said}" " ${count} include(s) or folder(s) against the layers" at)
+string(FIND "${said}" " ${count} violation(s) of the layers" at)
 if(at LESS 0)
   message(SEND_ERROR "the layer check refused other than the ${count} planted violations: ${said}")
   math(EXPR missing "${missing} + 1")
