@@ -1,6 +1,6 @@
 #include "hotkey/HotkeyService.h"
 
-#include "menu/ShortcutText.h"
+#include "platform/ModifierBits.h"
 #include "settings/PreferenceKeys.h"
 #include "util/Logging.h"
 

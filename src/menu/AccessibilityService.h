@@ -25,11 +25,11 @@ using MenuTreeItemsOrStatus = std::variant<MenuTreeItems, MenuReadStatus>;
 
 // Reads another application's menus into a flat list of its leaf items, in menu order, and keeps the last
 // list for two seconds. The menus come from one source per application: the accessibility interface's menu
-// bar or one of the other sources given, whichever lists the most items, then the most shortcuts (the earlier on a tie: those
-// before the accessibility interface, it, those after), never a mixture. The source chosen is remembered
-// for the application's process and read alone until it gives nothing. Safe to call from several threads at
-// once: the walks run in parallel, the cache is guarded. Blocks on the application read: never on the main
-// thread.
+// bar or one of the other sources given, whichever lists the most items, then the most shortcuts (the earlier
+// on a tie: those before the accessibility interface, it, those after), never a mixture. The source chosen is
+// remembered for the application's process and read alone until it gives nothing. Safe to call from several
+// threads at once: the walks run in parallel, the cache is guarded. Blocks on the application read: never on
+// the main thread.
 class AccessibilityService {
 public:
     struct CachedMenuItems {

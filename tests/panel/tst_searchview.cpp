@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -242,7 +243,7 @@ private Q_SLOTS:
         QCOMPARE(f.events.events[0].properties.value("result_count"), QVariant(qint64(results.size())));
         QCOMPARE(f.events.events[1].properties.value("rank_position"), QVariant(qint64(2)));
         QCOMPARE(f.workspace.activated.size(), 1);
-        QTest::qWait(20);
+        QCOMPARE(f.clock.pendingCount(), 1);  // the press, waiting for its delay
         QVERIFY(f.accessibility.presses().isEmpty());
         f.clock.advance(SearchViewModel::pressDelay);
         QTRY_COMPARE(f.accessibility.presses(),
@@ -284,7 +285,10 @@ private Q_SLOTS:
         auto controller = f.showLoaded();
         QTest::keyClick(controller->panel()->windowHandle(), 's');
         QTest::keyClick(controller->panel()->windowHandle(), Qt::Key_Down);
-        QTest::qWait(200);  // the selection's scroll settles
+        const auto scrolls = viewOf(*controller).results()->findChildren<QPropertyAnimation*>();
+        QTRY_VERIFY(std::none_of(scrolls.begin(), scrolls.end(), [](const QPropertyAnimation* scroll) {
+            return scroll->state() == QAbstractAnimation::Running;
+        }));  // the selection's scroll settles
         const QImage shot = controller->panel()->grab().toImage();
         QVERIFY(shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/search-panel.png")));
         QCOMPARE(shot.pixelColor(0, 0).alpha(), 0);  // outside the rounded corner

@@ -280,7 +280,8 @@ void X11WorkspaceTest::nameHookIsAskedFirst() {
     workspace_->setNameForPid([&](pid_t pid) -> std::optional<QString> {
         QMutexLocker lock(&mutex);
         asked.append(pid);
-        askedOnMainThread = askedOnMainThread || QThread::currentThread() == qApp->thread();
+        askedOnMainThread =
+            askedOnMainThread || QThread::currentThread() == QCoreApplication::instance()->thread();
         return pid == calculator.pid() ? std::optional(QStringLiteral("Calculator")) : std::nullopt;
     });
 

@@ -41,7 +41,11 @@ void SystemClockTest::delayedWorkSkipsAGoneContext() {
     clock.callAfter(std::chrono::milliseconds(10), context.get(), [&] { ran = true; });
     clock.callAfter(std::chrono::milliseconds(10), nullptr, [&] { ran = true; });
     context.reset();
-    QTest::qWait(50);
+    // Work due later, with a context that stays, runs after what was due before it.
+    QObject kept;
+    bool later = false;
+    clock.callAfter(std::chrono::milliseconds(50), &kept, [&] { later = true; });
+    QTRY_VERIFY(later);
     QVERIFY(!ran);
 }
 

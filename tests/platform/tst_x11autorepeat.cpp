@@ -1,6 +1,7 @@
 #include "platform/linux/x11/X11AutoRepeat.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace cv;
@@ -20,10 +21,19 @@ RepeatControls fastControls() {
 
 }  // namespace
 
-// Against real time, with a short delay and interval; waits are generous, since a timer fires late on a busy
-// machine but never early.
+// Against real time, with a short delay and interval. A timer fires late on a busy machine but never early;
+// that nothing repeats is seen against a second repeat, pressed at the same moment, that does.
 class X11AutoRepeatTest : public QObject {
     Q_OBJECT
+    // Returns once a key pressed now would have repeated three times.
+    static bool threeRepeatsLater() {
+        int repeats = 0;
+        X11AutoRepeat reference([&repeats](xcb_keycode_t) { ++repeats; });
+        reference.setControls(fastControls());
+        reference.pressed(letterA);
+        return QTest::qWaitFor([&repeats] { return repeats >= 3; });
+    }
+
 private Q_SLOTS:
     void init() {
         repeats_.clear();
@@ -33,13 +43,20 @@ private Q_SLOTS:
     }
 
     void repeatsAfterTheDelayUntilReleased() {
+        QElapsedTimer held;
+        held.start();
+        qint64 firstAfter = -1;
+        repeat_ = std::make_unique<X11AutoRepeat>([&](xcb_keycode_t keycode) {
+            firstAfter = firstAfter < 0 ? held.elapsed() : firstAfter;
+            repeats_.append(keycode);
+        });
+        repeat_->setControls(fastControls());
         repeat_->pressed(letterA);
-        QTest::qWait(30);
-        QVERIFY(repeats_.isEmpty());
         QTRY_VERIFY(repeats_.size() >= 3);
+        QVERIFY(firstAfter >= fastControls().delayMs);
         repeat_->released(letterA);
         const qsizetype count = repeats_.size();
-        QTest::qWait(100);
+        QVERIFY(threeRepeatsLater());
         QCOMPARE(repeats_.size(), count);
         QCOMPARE(repeats_.count(letterA), count);
     }
@@ -57,13 +74,13 @@ private Q_SLOTS:
         QCOMPARE(repeats_.count(letterS), repeats_.size());
         repeat_->released(letterS);
         const qsizetype count = repeats_.size();
-        QTest::qWait(100);
+        QVERIFY(threeRepeatsLater());
         QCOMPARE(repeats_.size(), count);
     }
 
     void nothingRepeatsWhenOffOrNotRepeating() {
         repeat_->pressed(control);
-        QTest::qWait(150);
+        QVERIFY(threeRepeatsLater());
         QVERIFY(repeats_.isEmpty());
 
         repeat_->pressed(letterA);
@@ -71,7 +88,7 @@ private Q_SLOTS:
         off.enabled = false;
         repeat_->setControls(off);
         repeat_->pressed(letterS);
-        QTest::qWait(150);
+        QVERIFY(threeRepeatsLater());
         QVERIFY(repeats_.isEmpty());
     }
 

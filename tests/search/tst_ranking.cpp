@@ -94,6 +94,28 @@ private Q_SLOTS:
         QCOMPARE(ranked(menu, "", usage),
                  (Ranked{{"A → Three", 2000000}, {"A → One", 1}, {"A → Four", 1}, {"A → Two", 0}}));
         QCOMPARE(ranked(menu, "t", usage).first(), (std::pair<QString, qint64>{"A → Three", 10000000 + 40}));
+
+        // A long menu, one item used heavily and a third of the rest a little: each tie keeps menu order.
+        QList<MenuItem> items;
+        UsageTracker::Counts longUsage;
+        Ranked expected;
+        for (int i = 0; i < 300; ++i) {
+            items.append(makeItem(QStringLiteral("Edit → Item %1").arg(i)));
+            if (i == 150) {
+                longUsage["org.editor"][items.last().pathKey()] = 2000000;
+                expected.prepend({items.last().pathKey(), 2000000});
+            } else if (i % 3 == 0) {
+                longUsage["org.editor"][items.last().pathKey()] = 1;
+            }
+        }
+        for (const qint64 count : {1, 0}) {
+            for (const MenuItem& item : std::as_const(items)) {
+                if (longUsage["org.editor"].value(item.pathKey()) == count) {
+                    expected.append({item.pathKey(), count});
+                }
+            }
+        }
+        QCOMPARE(ranked(PreparedMenu(items), "", longUsage), expected);
     }
 
     void usageChangesBetweenReadsAreSeen() {

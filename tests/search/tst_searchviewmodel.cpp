@@ -119,10 +119,10 @@ private Q_SLOTS:
 
         // The press waits 0.1 s after the dismissal, even with the model gone.
         model.reset();
-        QTest::qWait(20);
+        QCOMPARE(f.clock.pendingCount(), 1);  // the press, waiting for its delay
         QVERIFY(f.accessibility.presses().isEmpty());
         f.clock.advance(std::chrono::milliseconds(99));
-        QTest::qWait(20);
+        QCOMPARE(f.clock.pendingCount(), 1);
         QVERIFY(f.accessibility.presses().isEmpty());
         f.clock.advance(std::chrono::milliseconds(1));
         QTRY_COMPARE(pressed.size(), 1);

@@ -5,22 +5,39 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace cv;
 using namespace cv::testing;
 
 class UsageTrackerTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void firstRunStoresOneCount() {
+    void aRunAddsOneUpToTheBound_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<qint64>("after");
+        QTest::newRow("first run") << QVariant() << qint64(1);
+        QTest::newRow("counted before") << QVariant(qint64(41)) << qint64(42);
+        QTest::newRow("at the bound")
+            << QVariant(qint64(std::numeric_limits<int>::max())) << qint64(std::numeric_limits<int>::max());
+    }
+    void aRunAddsOneUpToTheBound() {
+        QFETCH(QVariant, stored);
+        QFETCH(qint64, after);
         MemoryPreferenceStore store;
+        if (stored.isValid()) {
+            store.setValue("menuItemUsage",
+                           QVariantMap{{"org.editor", QVariantMap{{"File → Save", stored}}}});
+        }
+        const int written = store.writeCount();
         Preferences preferences(store);
         UsageTracker tracker(preferences);
-        QVERIFY(tracker.usageData().isEmpty());
-        QCOMPARE(store.writeCount(), 0);  // loading writes nothing
+        QCOMPARE(store.writeCount(), written);  // loading writes nothing
 
         tracker.recordUsage("org.editor", "File → Save");
-        const QVariantMap expected{{"org.editor", QVariantMap{{"File → Save", qint64(1)}}}};
+        const QVariantMap expected{{"org.editor", QVariantMap{{"File → Save", after}}}};
         QCOMPARE(store.value("menuItemUsage"), QVariant(expected));
+        QCOMPARE(qint64(tracker.count("org.editor", "File → Save")), after);
     }
 
     void countsGrowPerItemAndApplication() {
@@ -49,6 +66,8 @@ private Q_SLOTS:
         QTest::newRow("one count is a Boolean")
             << QVariant(QVariantMap{{"org.good", QVariantMap{{"File → Save", true}}}});
         QTest::newRow("not a dictionary") << QVariant(QString("menu"));
+        QTest::newRow("one count beyond the bound") << QVariant(QVariantMap{
+            {"org.good", QVariantMap{{"File → Save", qint64(std::numeric_limits<int>::max()) + 1}}}});
     }
     void storedValueOfWrongShapeIsIgnoredWhole() {
         QFETCH(QVariant, stored);

@@ -1,6 +1,5 @@
 #include "support/LaunchedApplication.h"
 
-#include <QDeadlineTimer>
 #include <QTest>
 
 #include <csignal>
@@ -28,14 +27,7 @@ LaunchedApplication::~LaunchedApplication() {
 }
 
 bool LaunchedApplication::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QTest::qWait(50);
-    }
-    return true;
+    return QTest::qWaitFor(condition, int(timeout.count()));
 }
 
 bool LaunchedApplication::runToEnd(const QString& program, const QStringList& arguments,

@@ -9,6 +9,7 @@
 #include "support/ManualClock.h"
 #include "support/MemoryPreferenceStore.h"
 #include "support/RecordingEventTracker.h"
+#include "util/Threads.h"
 
 #include <memory>
 
@@ -43,6 +44,10 @@ Edit
   Select All   | char=a
 )"));
     }
+
+    // Reads and presses still running on the background pool use the services above: they end first, as the
+    // program's do before it quits.
+    ~SearchFixture() { backgroundPool().waitForDone(); }
 
     static RunningApplication editor() {
         return {editorPid, QStringLiteral("Editor"), QStringLiteral("org.example.editor")};

@@ -1,6 +1,7 @@
-// A core file that reaches above its layer three ways; the layering check must refuse it.
-#include "search/UsageTracker.h"
+// A core file that reaches above its layer five ways; the layering check must refuse it.
 #include "platform/linux/atspi/AtspiBus.h"
+#include "search/UsageTracker.h"
 
-#include <QWidget>
+#include <panel/SearchView.h>
 #include <xcb/xcb.h>
+#include <QWidget>

@@ -1,0 +1,4 @@
+#pragma once
+
+// The other half of the cycle.
+#include "util/Tick.h"
