@@ -24,9 +24,9 @@ public:
     }
 };
 
-// Asked for each class of an object from the most derived on: "QWidget" is reached only by widgets that
-// no more specific interface claimed (Qt's own widgets have theirs), so this touches only our own plain
-// windows.
+// Asked for each class of an object from the most derived on, before Qt's own widget interfaces: "QWidget"
+// is reached only by widgets that no more specific interface claimed, so the first rule touches only our
+// own plain windows.
 QAccessibleInterface* programFactory(const QString& className, QObject* object) {
     if (object && object == QCoreApplication::instance()) {
         return new DescribedApplicationAccessible;
@@ -34,6 +34,11 @@ QAccessibleInterface* programFactory(const QString& className, QObject* object) 
     if (className == QLatin1String("QWidget") && object && object->isWidgetType() &&
         static_cast<QWidget*>(object)->isWindow()) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    // Our stacks show one page at a time and are layout, nothing a user operates: a screen reader skips
+    // an unnamed filler, where it would announce a "layered pane" on the way to each row.
+    if (className == QLatin1String("QStackedWidget") && object && object->isWidgetType()) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Client);
     }
     return nullptr;
 }
