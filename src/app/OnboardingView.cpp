@@ -2,6 +2,7 @@
 
 #include "app/LinuxTexts.h"
 #include "app/SymbolLabel.h"
+#include "ui/Announcer.h"
 #include "ui/Labels.h"
 #include "ui/TextStyle.h"
 
@@ -47,6 +48,7 @@ OnboardingView::OnboardingView(QWidget* parent)
     , divider_(new QWidget(this))
     , states_(new QStackedWidget(this))
     , completeButton_(new QPushButton(this)) {
+    announcer_ = new Announcer(this);
     divider_->setFixedHeight(1);
     divider_->setAutoFillBackground(true);
     symbol_->setAlignment(Qt::AlignCenter);
@@ -109,6 +111,8 @@ void OnboardingView::setHasPermission(bool granted) {
     if (granted != hasPermission_) {
         hasPermission_ = granted;
         showState();
+        // The window switches by itself: a screen reader is told what it now says.
+        announcer_->announce(granted ? grantedLabel_->text() : requiredLabel_->text());
     }
 }
 

@@ -8,6 +8,7 @@ class QStackedWidget;
 
 namespace cv {
 
+class Announcer;
 class SymbolLabel;
 
 // The content of the onboarding window: what the program does, whether the accessibility permission is held
@@ -55,6 +56,7 @@ private:
     QLabel* noTrayNote_;
     QWidget* divider_;
     QStackedWidget* states_;
+    Announcer* announcer_ = nullptr;
     SymbolLabel* grantedLabel_ = nullptr;
     QLabel* grantedNote_ = nullptr;
     SymbolLabel* requiredLabel_ = nullptr;

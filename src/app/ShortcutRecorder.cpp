@@ -3,6 +3,7 @@
 #include "app/LinuxTexts.h"
 #include "menu/ShortcutText.h"
 #include "platform/ModifierBits.h"
+#include "ui/Announcer.h"
 #include "ui/RoleLook.h"
 #include "util/Logging.h"
 
@@ -34,8 +35,12 @@ quint64 modifierFlags(Qt::KeyboardModifiers modifiers) {
 
 ShortcutRecorder::ShortcutRecorder(KeyboardLayout& layout, std::function<void(bool hold)> holdActivations,
                                    QWidget* parent)
-    : QPushButton(parent), layout_(layout), holdActivations_(std::move(holdActivations)) {
+    : QPushButton(parent)
+    , layout_(layout)
+    , announcer_(new Announcer(this))
+    , holdActivations_(std::move(holdActivations)) {
     setMinimumWidth(minimumLabelWidth);
+    setAccessibleDescription(QStringLiteral("The custom shortcut: click, then press the new keys"));
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QPushButton::clicked, this, [this] { setRecording(!recording_); });
     updateLabel();
@@ -64,6 +69,7 @@ void ShortcutRecorder::setRecording(bool recording) {
         setHolding(false);
     }
     updateLabel();
+    announceRecording(recording);
     Q_EMIT recordingChanged(recording);
 }
 
@@ -152,6 +158,16 @@ void ShortcutRecorder::changeEvent(QEvent* event) {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {
         updateLabel();  // the colour follows a theme switch; setting the same palette again sends nothing
+    }
+}
+
+void ShortcutRecorder::announceRecording(bool recording) {
+    if (recording) {
+        announcer_->announce(QStringLiteral("Recording: press the new shortcut"));
+    } else if (recordedScanCode_ != 0 && shortcut_) {
+        announcer_->announce(QStringLiteral("Recorded %1").arg(text()));
+    } else {
+        announcer_->announce(QStringLiteral("Recording stopped"));
     }
 }
 

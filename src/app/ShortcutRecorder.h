@@ -10,6 +10,8 @@
 
 namespace cv {
 
+class Announcer;
+
 // The button that records the custom shortcut: a click starts recording, and the next key press that carries
 // Shift, Ctrl, Alt or Super becomes the shortcut (its canonical key and those modifiers alone); a press
 // without one of them is consumed and recording goes on (Escape too); a second click stops recording and
@@ -52,8 +54,11 @@ private:
     void stopListening();
     void setHolding(bool holding);
     void updateLabel();
+    // Tells a screen reader that recording started, or what it ended with.
+    void announceRecording(bool recording);
 
     KeyboardLayout& layout_;
+    Announcer* announcer_;
     std::function<void(bool)> holdActivations_;
     std::optional<CustomShortcut> shortcut_;
     bool recording_ = false;

@@ -37,7 +37,8 @@ SearchFieldRow::SearchFieldRow(SearchViewModel& search, QWidget* parent)
     clearButton_->setAutoRaise(true);
     clearButton_->setFocusPolicy(Qt::NoFocus);
     clearButton_->setCursor(Qt::ArrowCursor);
-    clearButton_->setAccessibleName(QStringLiteral("Clear"));
+    clearButton_->setAccessibleName(QStringLiteral("Clear search"));
+    clearButton_->setAccessibleDescription(QStringLiteral("Empties the search field"));
     clearButton_->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
 
     auto* row = new QHBoxLayout(this);
@@ -53,6 +54,10 @@ SearchFieldRow::SearchFieldRow(SearchViewModel& search, QWidget* parent)
     connect(field_, &QLineEdit::returnPressed, &search_, &SearchViewModel::executeSelected);
     connect(clearButton_, &QToolButton::clicked, &search_, [this] { search_.setSearchText(QString()); });
     connect(&search_, &SearchViewModel::searchTextChanged, this, &SearchFieldRow::showSearchText);
+    connect(&search_, &SearchViewModel::menuItemsChanged, this, &SearchFieldRow::nameField);
+    field_->setAccessibleDescription(
+        QStringLiteral("Type to find a menu item; Up and Down choose, Return runs it, Escape closes"));
+    nameField();
     showSearchText();
     applyLook();
 }
@@ -73,6 +78,21 @@ void SearchFieldRow::applyLook() {
     clearButton_->setIcon(
         symbolPixmap(Symbol::XmarkCircleFill, symbolSize, symbolColor, devicePixelRatioF()));
     clearButton_->setIconSize(QSize(symbolSize, symbolSize));
+}
+
+void SearchFieldRow::nameField() {
+    // The read names the application best; before it ends, the one the panel was opened over.
+    std::optional<QString> name;
+    if (const QList<MenuItem>& items = search_.menuItems(); !items.isEmpty()) {
+        name = items.first().appName;
+    } else if (const auto& read = search_.readApplication(); read && read->localizedName) {
+        name = read->localizedName;
+    } else if (const auto& target = search_.targetApp(); target && target->localizedName) {
+        name = target->localizedName;
+    }
+    field_->setAccessibleName(name && !name->isEmpty()
+                                  ? QStringLiteral("Search the menus of %1").arg(*name)
+                                  : QStringLiteral("Search the menus of the application in front"));
 }
 
 void SearchFieldRow::showSearchText() {

@@ -24,6 +24,8 @@ protected:
 
 private:
     void showSearchText();
+    // The field's accessible name, after the application whose menus it searches.
+    void nameField();
     // The field's font and the symbols, in the current theme.
     void applyLook();
 

@@ -24,6 +24,7 @@ SearchPanel::SearchPanel(const QRect& frame, Backdrop backdrop)
     : QWidget(nullptr, panelWindowType | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , backdrop_(backdrop) {
     setObjectName(QStringLiteral("searchPanel"));
+    setAccessibleName(QStringLiteral("Cindervault search"));
     setAttribute(Qt::WA_TranslucentBackground, backdrop == Backdrop::translucent);
     setFocusPolicy(Qt::NoFocus);
     setGeometry(frame);

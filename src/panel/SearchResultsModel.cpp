@@ -30,11 +30,29 @@ QVariant SearchResultsModel::data(const QModelIndex& index, int role) const {
             return item.shortcut ? QVariant(*item.shortcut) : QVariant();
         case IsSelectedRole:
             return index.row() == search_.selectedIndex();
+        case Qt::AccessibleTextRole:
+            return spokenText(item);
+        case IsEnabledRole:
+            return item.isEnabled;
         case MatchedRangesRole:
             return QVariant::fromValue(matchedTitleRanges(search_.searchText(), item.title));
         default:
             return {};
     }
+}
+
+QString SearchResultsModel::spokenText(const MenuItem& item) {
+    // Commas make a screen reader pause between the parts; the arrow of the drawn path would be read
+    // out as a symbol's name.
+    QStringList parts{item.title};
+    parts += item.menuPath.mid(0, item.menuPath.size() - 1);
+    if (item.shortcut && !item.shortcut->isEmpty()) {
+        parts += *item.shortcut;
+    }
+    if (!item.isEnabled) {
+        parts += QStringLiteral("disabled");
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 void SearchResultsModel::reload() {

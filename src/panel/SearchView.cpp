@@ -2,12 +2,14 @@
 
 #include "panel/MenuItemRowDelegate.h"
 #include "panel/PanelGeometry.h"
+#include "panel/ResultList.h"
 #include "panel/SearchFieldRow.h"
 #include "panel/SearchFooter.h"
 #include "panel/SearchResultsModel.h"
 #include "panel/SelectionScroller.h"
 #include "platform/Clock.h"
 #include "search/SearchViewModel.h"
+#include "ui/Announcer.h"
 #include "ui/RoleLook.h"
 #include "util/Logging.h"
 
@@ -28,6 +30,7 @@ namespace cv {
 namespace {
 
 const QString noMatchesText = QStringLiteral("No matching menu items");
+const QString readingText = QStringLiteral("Reading menu items…");
 
 // The card's fill where a compositor blends it with what lies below.
 constexpr qreal translucentOpacity = 0.92;
@@ -69,9 +72,10 @@ QLabel* secondaryText(const QString& text, QWidget* parent) {
     return label;
 }
 
-QListView* resultList(QWidget* parent) {
-    auto* list = new QListView(parent);
+ResultList* resultList(QWidget* parent) {
+    auto* list = new ResultList(parent);
     list->setObjectName(QStringLiteral("results"));
+    list->setAccessibleName(QStringLiteral("Menu items"));
     list->setFrameShape(QFrame::NoFrame);
     list->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the search field
     list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -94,13 +98,14 @@ SearchView::SearchView(SearchViewModel& search, Clock& clock, QWidget* parent)
     , searchRow_(new SearchFieldRow(search, this))
     , content_(new QStackedWidget(this))
     , results_(resultList(content_))
+    , announcer_(new Announcer(this))
     , footerDivider_(divider(this))
     , footer_(new SearchFooter(this)) {
     auto* progress = new QProgressBar;
     progress->setRange(0, 0);
     progress->setTextVisible(false);
     progress->setFixedWidth(160);
-    QLabel* reading = secondaryText(QStringLiteral("Reading menu items…"), this);
+    QLabel* reading = secondaryText(readingText, this);
     loading_ = centredPage(content_, {progress, reading});
     loading_->setObjectName(QStringLiteral("loading"));
     noMatches_ = secondaryText(noMatchesText, this);
@@ -114,6 +119,7 @@ SearchView::SearchView(SearchViewModel& search, Clock& clock, QWidget* parent)
 
     results_->setModel(model_);
     results_->setItemDelegate(new MenuItemRowDelegate(results_));
+    results_->setKeyboardFocusHolder(searchRow_->field());
     footer_->setObjectName(QStringLiteral("footer"));
 
     auto* stack = new QVBoxLayout(this);
@@ -128,6 +134,7 @@ SearchView::SearchView(SearchViewModel& search, Clock& clock, QWidget* parent)
     auto* scroller = new SelectionScroller(*results_);
     connect(&search_, &SearchViewModel::selectedIndexChanged, scroller,
             [this, scroller] { scroller->centre(search_.selectedIndex()); });
+    connect(&search_, &SearchViewModel::selectionStepped, results_, &ResultList::focusSelectedRow);
     connect(results_, &QListView::clicked, this, [this](const QModelIndex& index) { runRow(index.row()); });
     connect(model_, &QAbstractItemModel::modelReset, this, &SearchView::showState);
     connect(&search_, &SearchViewModel::isLoadingChanged, this, &SearchView::showState);
@@ -168,6 +175,32 @@ void SearchView::showState() {
     if (!items.isEmpty()) {
         footer_->setApplicationName(items.first().appName, shortMenuReadNote(search_.readOutcome()));
     }
+    scheduleAnnouncement();
+}
+
+QString SearchView::stateAnnouncement() const {
+    if (content_->currentWidget() == loading_) {
+        return readingText;
+    }
+    if (content_->currentWidget() == noMatchesPage_) {
+        return noMatches_->text();
+    }
+    const int count = model_->rowCount();
+    return count == 1 ? QStringLiteral("1 menu item") : QStringLiteral("%1 menu items").arg(count);
+}
+
+void SearchView::scheduleAnnouncement() {
+    // Only the last state of a burst is told, and only when it differs from what was told before.
+    const quint64 generation = ++announcementGeneration_;
+    clock_.callAfter(announcementDelay, this, [this, generation] {
+        if (generation != announcementGeneration_) {
+            return;
+        }
+        const QString text = stateAnnouncement();
+        if (text != announcer_->lastAnnounced()) {
+            announcer_->announce(text);
+        }
+    });
 }
 
 QString SearchView::emptyText() const {

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "panel/ResultList.h"
+
 #include <QWidget>
 
 #include <chrono>
 
 class QLabel;
-class QListView;
 class QStackedWidget;
 
 namespace cv {
 
+class Announcer;
 class Clock;
+
 class SearchFieldRow;
 class SearchFooter;
 class SearchResultsModel;
@@ -24,6 +27,9 @@ class SearchView : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds focusDelay{50};
+    // How long the shown state must stay before a screen reader is told of it: typing is not interrupted
+    // by a count for every keystroke.
+    static constexpr std::chrono::milliseconds announcementDelay{400};
 
     // `clock` times the focusing of the field after the view first shows.
     SearchView(SearchViewModel& search, Clock& clock, QWidget* parent = nullptr);
@@ -38,6 +44,9 @@ protected:
 private:
     void showState();
     QString emptyText() const;
+    // What a screen reader is told once the state has settled: the status text shown, or the count.
+    QString stateAnnouncement() const;
+    void scheduleAnnouncement();
     void runRow(int row);
 
     SearchViewModel& search_;
@@ -48,7 +57,9 @@ private:
     QWidget* loading_ = nullptr;
     QWidget* noMatchesPage_ = nullptr;
     QLabel* noMatches_ = nullptr;
-    QListView* results_;
+    ResultList* results_;
+    Announcer* announcer_;
+    quint64 announcementGeneration_ = 0;
     QWidget* footerDivider_;
     SearchFooter* footer_;
     bool focusScheduled_ = false;

@@ -61,6 +61,7 @@ void SearchViewModel::moveSelection(int step) {
         return;
     }
     setSelectedIndex(int(std::clamp<qsizetype>(qsizetype(selectedIndex_) + step, 0, count - 1)));
+    Q_EMIT selectionStepped();
 }
 
 void SearchViewModel::executeSelected() {

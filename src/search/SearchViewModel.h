@@ -59,6 +59,8 @@ Q_SIGNALS:
     void searchTextChanged();
     void menuItemsChanged();
     void selectedIndexChanged();
+    // The user stepped through the results (Up or Down), also when the selection stayed at an end.
+    void selectionStepped();
     void isLoadingChanged();
 
 private:

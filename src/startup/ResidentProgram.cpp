@@ -20,6 +20,7 @@
 #include "startup/ResidentWindows.h"
 #include "telemetry/BuildAnalyticsConfig.h"
 #include "ui/AppIcons.h"
+#include "ui/ApplicationAccessible.h"
 #include "ui/Theme.h"
 
 #include "util/Logging.h"
@@ -39,6 +40,8 @@ int runResidentProgram(int argc, char* argv[]) {
     // The desktop entry the windows belong to: Wayland's app id names it; X11's WM_CLASS ("cindervault") is
     // the entry's StartupWMClass.
     QGuiApplication::setDesktopFileName(QStringLiteral(CINDERVAULT_APP_ID));
+    introduceToAssistiveTools(QStringLiteral(
+        "Keyboard menu palette: search and run the menu commands of the application in front"));
     TerminationSignals termination;  // stopped from outside, it still quits in order
 
     const std::unique_ptr<SingleInstance> resident = residentInstance();

@@ -28,14 +28,8 @@ const QString oldShortcutText = QStringLiteral("Ctrl+Alt+J");
 const QString newShortcutText = QStringLiteral("Ctrl+Shift+K");
 const QString recordingText = QStringLiteral("Press shortcut…");
 
-// Runs xdotool while the event loop runs, so that the resident's log keeps arriving; false when it failed.
 bool xdotool(const QString& arguments) {
-    const bool done = LaunchedApplication::runToEnd(
-        QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xdotool ") + arguments});
-    if (!done) {
-        qWarning("xdotool %s failed", qPrintable(arguments));
-    }
-    return done;
+    return LaunchedApplication::xdotool(arguments);
 }
 
 std::optional<CustomShortcut> storedShortcut() {

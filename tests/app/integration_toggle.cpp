@@ -55,11 +55,7 @@ private:
     static bool toggle() {
         return LaunchedApplication::runToEnd(programUnderTest(), {QStringLiteral("toggle")});
     }
-    bool bringGalculatorToFront() {
-        activateWindowOf(galculator_->pid());
-        return LaunchedApplication::waitFor(
-            [&] { return activeWindowPid() == QString::number(galculator_->pid()); });
-    }
+    bool bringGalculatorToFront() { return galculator_->bringToFront(); }
 
 private Q_SLOTS:
     void initTestCase() {

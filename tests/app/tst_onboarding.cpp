@@ -65,7 +65,8 @@ struct WaylandHarness : HotkeyHarness {
 QList<QWidget*> shownWidgets(const QWidget& window) {
     QList<QWidget*> shown;
     for (QWidget* widget : window.findChildren<QWidget*>()) {
-        if (widget->isVisibleTo(&window)) {
+        // A widget that can have no area (what tells a screen reader of a change) shows nothing.
+        if (widget->isVisibleTo(&window) && !widget->maximumSize().isEmpty()) {
             shown.append(widget);
         }
     }

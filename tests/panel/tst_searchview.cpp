@@ -3,6 +3,9 @@
 #include "panel/SearchResultsModel.h"
 #include "panel/SearchView.h"
 #include "support/PanelFixture.h"
+#include "ui/Announcer.h"
+
+#include <QAccessible>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +216,81 @@ private Q_SLOTS:
         QVERIFY(saveAs.shortcut);
         QCOMPARE(saveAs.shortcut->text, QStringLiteral("Ctrl+Shift+S"));
         QVERIFY(cell.contains(saveAs.badge));
+    }
+
+    // The rows as a screen reader reads them from the list's accessible object: said with their path and
+    // shortcut, the selected one SELECTED, a disabled one saying so and not enabled. Up and Down move a
+    // screen reader's focus to the selected row; typing gives it back to the field.
+    void rowsAreReadAsAScreenReaderReadsThem() {
+        constexpr pid_t writerPid = 400;
+        SearchFixture f;
+        f.accessibility.addApplication(writerPid, QStringLiteral(R"(
+File
+  Save         | char=s
+  Export
+    PDF…
+Edit
+  Paste        | char=v disabled
+)"));
+        auto search = f.makeViewModel(RunningApplication{writerPid, QStringLiteral("Writer"), std::nullopt});
+        SearchView view(*search, f.clock);
+        auto* field = view.findChild<QLineEdit*>("searchField");
+        QCOMPARE(field->accessibleName(), QStringLiteral("Search the menus of Writer"));
+        QTRY_VERIFY(!search->isLoading());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view.results());
+        QCOMPARE(list->role(), QAccessible::List);
+        QStringList names;
+        for (int row = 0; row < list->childCount(); ++row) {
+            QCOMPARE(list->child(row)->role(), QAccessible::ListItem);
+            QCOMPARE(list->indexOfChild(list->child(row)), row);
+            names << list->child(row)->text(QAccessible::Name);
+        }
+        QCOMPARE(names,
+                 QStringList({"Save, File, Ctrl+S", "PDF…, File, Export", "Paste, Edit, Ctrl+V, disabled"}));
+        QVERIFY(list->child(0)->state().selected);
+        QVERIFY(!list->child(1)->state().selected);
+        QVERIFY(list->child(2)->state().disabled);
+        QVERIFY(!list->child(0)->state().disabled);
+        QVERIFY(!list->child(0)->state().focused);
+
+        search->moveSelection(+1);
+        QVERIFY(list->child(1)->state().selected);
+        QVERIFY(list->child(1)->state().focused);
+        QVERIFY(!list->child(0)->state().selected);
+        search->setSearchText(QStringLiteral("p"));
+        for (int row = 0; row < list->childCount(); ++row) {
+            QVERIFY(!list->child(row)->state().focused);
+        }
+    }
+
+    // What a screen reader is told: the settled state only, once typing pauses, and only when it changed.
+    void theSettledStateIsTold() {
+        SearchFixture f;
+        auto search = f.makeViewModel();
+        SearchView view(*search, f.clock);
+        const auto* announcer = view.findChild<Announcer*>();
+        const auto told = [&] { return announcer->lastAnnounced(); };
+        QTRY_VERIFY(!search->isLoading());
+        QCOMPARE(told(), QString());
+        f.clock.advance(SearchView::announcementDelay);
+        QCOMPARE(told(), QStringLiteral("7 menu items"));
+
+        const std::chrono::milliseconds keystroke =
+            SearchView::announcementDelay - std::chrono::milliseconds(100);
+        search->setSearchText(QStringLiteral("s"));
+        f.clock.advance(keystroke);
+        search->setSearchText(QStringLiteral("sa"));
+        f.clock.advance(keystroke);
+        QCOMPARE(told(), QStringLiteral("7 menu items"));
+        search->setSearchText(QStringLiteral("sav"));
+        f.clock.advance(SearchView::announcementDelay);
+        QCOMPARE(told(), QStringLiteral("2 menu items"));
+        search->setSearchText(QStringLiteral("save a"));
+        f.clock.advance(SearchView::announcementDelay);
+        QCOMPARE(told(), QStringLiteral("1 menu item"));
+        search->setSearchText(QStringLiteral("qqq"));
+        f.clock.advance(SearchView::announcementDelay);
+        QCOMPARE(told(), QStringLiteral("No matching menu items"));
     }
 
     void rowWithoutParentAndWithLongTitle() {

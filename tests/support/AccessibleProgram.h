@@ -36,9 +36,7 @@ public:
         QList<atspi::ObjectRef> pending{*root};
         for (int visited = 0; !pending.isEmpty() && visited < maximumObjects; ++visited) {
             const atspi::ObjectRef object = pending.takeLast();
-            if (call(object, atspi::accessibleInterface, QStringLiteral("GetRole")).value(0).toUInt() ==
-                    role &&
-                this->name(object) == name) {
+            if (this->role(object) == role && this->name(object) == name) {
                 return object;
             }
             const QList<atspi::ObjectRef> children = childrenOf(object);
@@ -49,10 +47,29 @@ public:
         return std::nullopt;
     }
 
-    QString name(const atspi::ObjectRef& object) {
-        const QList<QVariant> reply = call(object, atspi::propertiesInterface, QStringLiteral("Get"),
-                                           {atspi::accessibleInterface, QStringLiteral("Name")});
-        return reply.value(0).value<QDBusVariant>().variant().toString();
+    QString name(const atspi::ObjectRef& object) { return property(object, QStringLiteral("Name")); }
+    QString description(const atspi::ObjectRef& object) {
+        return property(object, QStringLiteral("Description"));
+    }
+    quint32 role(const atspi::ObjectRef& object) {
+        return call(object, atspi::accessibleInterface, QStringLiteral("GetRole")).value(0).toUInt();
+    }
+    // The object's states as one word: bit n is state n.
+    quint64 states(const atspi::ObjectRef& object) {
+        const QList<QVariant> reply = call(object, atspi::accessibleInterface, QStringLiteral("GetState"));
+        QList<uint> words;
+        if (!reply.isEmpty()) {
+            reply[0].value<QDBusArgument>() >> words;
+        }
+        return words.size() == 2 ? (quint64(words[1]) << 32) | words[0] : 0;
+    }
+    // Presses the object as a screen reader does (its first action); false without an answer.
+    bool press(const atspi::ObjectRef& object) {
+        return call(object, atspi::actionInterface, QStringLiteral("DoAction"), {0}).value(0).toBool();
+    }
+    // The root object of the application that `object` belongs to.
+    static atspi::ObjectRef applicationOf(const atspi::ObjectRef& object) {
+        return {object.service, QDBusObjectPath(atspi::rootPath)};
     }
 
     // Where the object is on the screen, in the screen's coordinates; none without an answer.
@@ -71,10 +88,13 @@ public:
         return QRect(x, y, width, height);
     }
 
-private:
-    static constexpr int timeoutMs = 2000;
-    static constexpr int maximumObjects = 2000;
+    QList<atspi::ObjectRef> childrenOf(const atspi::ObjectRef& object) {
+        const QList<QVariant> reply = call(object, atspi::accessibleInterface, QStringLiteral("GetChildren"));
+        return reply.isEmpty() ? QList<atspi::ObjectRef>()
+                               : qdbus_cast<QList<atspi::ObjectRef>>(reply[0].value<QDBusArgument>());
+    }
 
+    // This test process's connection to the accessibility bus, shared by every user.
     static QDBusConnection connect() {
         atspi::registerTypes();
         const QDBusReply<QString> address = QDBusConnection::sessionBus().call(
@@ -83,6 +103,16 @@ private:
             QDBus::Block, timeoutMs);
         return QDBusConnection::connectToBus(address.isValid() ? address.value() : QString(),
                                              QStringLiteral("cv-test-accessible-program"));
+    }
+
+private:
+    static constexpr int timeoutMs = 2000;
+    static constexpr int maximumObjects = 2000;
+
+    QString property(const atspi::ObjectRef& object, const QString& name) {
+        const QList<QVariant> reply = call(object, atspi::propertiesInterface, QStringLiteral("Get"),
+                                           {atspi::accessibleInterface, name});
+        return reply.value(0).value<QDBusVariant>().variant().toString();
     }
 
     // The program's root object among the applications the registry lists.
@@ -95,12 +125,6 @@ private:
             }
         }
         return std::nullopt;
-    }
-
-    QList<atspi::ObjectRef> childrenOf(const atspi::ObjectRef& object) {
-        const QList<QVariant> reply = call(object, atspi::accessibleInterface, QStringLiteral("GetChildren"));
-        return reply.isEmpty() ? QList<atspi::ObjectRef>()
-                               : qdbus_cast<QList<atspi::ObjectRef>>(reply[0].value<QDBusArgument>());
     }
 
     QList<QVariant> call(const atspi::ObjectRef& object, const QString& interface, const QString& method,

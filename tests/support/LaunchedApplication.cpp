@@ -1,5 +1,7 @@
 #include "support/LaunchedApplication.h"
 
+#include "support/ShellOutput.h"
+
 #include <QTest>
 
 #include <csignal>
@@ -40,6 +42,20 @@ bool LaunchedApplication::runToEnd(const QString& program, const QStringList& ar
         command.waitForFinished(3000);
     }
     return ended && command.exitStatus() == QProcess::NormalExit && command.exitCode() == 0;
+}
+
+bool LaunchedApplication::xdotool(const QString& arguments) {
+    const bool done =
+        runToEnd(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("xdotool ") + arguments});
+    if (!done) {
+        qWarning("xdotool %s failed", qPrintable(arguments));
+    }
+    return done;
+}
+
+bool LaunchedApplication::bringToFront() {
+    activateWindowOf(pid());
+    return waitFor([&] { return activeWindowPid() == QString::number(pid()); });
 }
 
 }  // namespace cv::testing

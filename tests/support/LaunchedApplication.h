@@ -29,6 +29,11 @@ public:
     // true when it exited with status 0 within `timeout`.
     static bool runToEnd(const QString& program, const QStringList& arguments,
                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Runs `xdotool ARGUMENTS` (a shell's words) to its end while the event loop runs, so that what it
+    // causes keeps arriving; false, with a warning, when it failed.
+    static bool xdotool(const QString& arguments);
+    // Activates the application's first visible window and waits until the window manager has it in front.
+    bool bringToFront();
 
 private:
     QProcess process_;
