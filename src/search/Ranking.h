@@ -92,7 +92,7 @@ private:
     std::vector<size_t> pathHashes_;
     std::vector<quint32> indicesByPathHash_;
     QString applicationKey_;
-    // Shared by copies, which have the same items.
+    // Apart, so that the menu can be moved (its mutex cannot).
     std::shared_ptr<UsageCache> usageCache_ = std::make_shared<UsageCache>();
 };
 
