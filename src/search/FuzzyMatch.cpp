@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <string_view>
 
 namespace cv {
@@ -34,10 +35,14 @@ char32_t clusterNumber(QStringView cluster) {
     return it.value();
 }
 
-// Marks a unit that is not whole by itself (see lowerIfWhole); U+FFFF is unassigned, so never a lowered unit.
-constexpr char16_t notWhole = 0xFFFF;
+// What is known of each UTF-16 unit, worked out on first sight: 0 not yet; notWhole when it is not a
+// character by itself (see isWholeUnit); else `known`, the mask bit of its lowered form at bit 16 and that
+// form below.
+constexpr quint32 known = 1u << 24;
+constexpr quint32 notWhole = 0xFFFFFFFFu;
+constinit std::array<std::atomic<quint32>, 0x10000> unitTable{};
 
-Q_NEVER_INLINE char16_t classify(char16_t unit) {
+quint32 classify(char16_t unit) {
     const QChar c(unit);
     switch (c.category()) {
         // Marks and format characters join their neighbours; surrogates come in pairs; the rest is unknown.
@@ -52,10 +57,10 @@ Q_NEVER_INLINE char16_t classify(char16_t unit) {
         default:
             break;
     }
-    // Hangul jamo and syllables cluster by their own rules, and Qt joins some Tibetan signs to letters; the
-    // rest are letters that cluster like marks (Malayalam dot reph is prepended, Thai and Lao AM are spacing
-    // marks, the halfwidth sound marks extend).
-    if ((unit >= 0x0F00 && unit <= 0x0FFF) || (unit >= 0x1100 && unit <= 0x11FF) ||
+    // CR LF is one character. Hangul jamo and syllables cluster by their own rules, and Qt joins some Tibetan
+    // signs to letters; the rest are letters that cluster like marks (Malayalam dot reph is prepended, Thai
+    // and Lao AM are spacing marks, the halfwidth sound marks extend).
+    if (unit == u'\r' || (unit >= 0x0F00 && unit <= 0x0FFF) || (unit >= 0x1100 && unit <= 0x11FF) ||
         (unit >= 0xA960 && unit <= 0xA97F) || (unit >= 0xAC00 && unit <= 0xD7FF) || unit == 0x0D4E ||
         unit == 0x0E33 || unit == 0x0EB3 || unit == 0xFF9E || unit == 0xFF9F) {
         return notWhole;
@@ -65,47 +70,41 @@ Q_NEVER_INLINE char16_t classify(char16_t unit) {
     if (lowered.size() != 1 || text.normalized(QString::NormalizationForm_C) != text) {
         return notWhole;
     }
-    return lowered.at(0).unicode();
+    const char16_t character = lowered.at(0).unicode();
+    return known | quint32(std::countr_zero(characterBit(character))) << 16 | character;
 }
 
-// The lower-cased unit when `unit` is a user-perceived character by itself beside any other such unit (its
-// own cluster, composing with neither, lower-cased alone): a text made only of such units needs no
-// normalisation or cluster search. Else notWhole. Worked out once per unit, on first sight.
-inline char16_t lowerIfWhole(char16_t unit) {
-    if (unit < 0x80) {
-        // CR LF is one character, so CR is not whole.
-        if (unit == u'\r') {
-            return notWhole;
-        }
-        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + (u'a' - u'A')) : unit;
-    }
-    static std::array<std::atomic<char16_t>, 0x10000> known{};  // 0: not yet seen
-    std::atomic<char16_t>& slot = known[unit];
-    char16_t lowered = slot.load(std::memory_order_relaxed);
-    if (lowered == 0) {
+inline quint32 unitEntry(char16_t unit) {
+    std::atomic<quint32>& slot = unitTable[unit];
+    quint32 entry = slot.load(std::memory_order_relaxed);
+    if (entry == 0) [[unlikely]] {
         // Threads racing here store the same value.
-        lowered = classify(unit);
-        slot.store(lowered, std::memory_order_relaxed);
+        entry = classify(unit);
+        slot.store(entry, std::memory_order_relaxed);
     }
-    return lowered;
+    return entry;
 }
 
 }  // namespace
 
-bool appendIfWhole(QStringView text, std::vector<char32_t>& out, quint64& mask) {
-    const size_t first = out.size();
-    out.resize(first + size_t(text.size()));
-    char32_t* write = out.data() + first;
+bool isWholeUnit(char16_t unit) {
+    return unitEntry(unit) != notWhole;
+}
+
+bool prepareIfWhole(QStringView text, char32_t* out, quint64& mask) {
     quint64 textMask = 0;
     const char16_t* const end = text.utf16() + text.size();
-    for (const char16_t* unit = text.utf16(); unit != end; ++unit) {
-        const char16_t lowered = lowerIfWhole(*unit);
-        if (lowered == notWhole) {
-            out.resize(first);
-            return false;
+    for (const char16_t* unit = text.utf16(); unit != end; ++unit, ++out) {
+        quint32 entry = unitTable[*unit].load(std::memory_order_relaxed);
+        // One test for both the rare cases: not yet known (0) and not whole.
+        if (quint32(entry + 1) <= 1) [[unlikely]] {
+            entry = unitEntry(*unit);
+            if (entry == notWhole) {
+                return false;
+            }
         }
-        *write++ = lowered;
-        textMask |= characterBit(lowered);
+        *out = char16_t(entry);
+        textMask |= quint64(1) << (entry >> 16 & 63);
     }
     mask |= textMask;
     return true;
@@ -113,16 +112,20 @@ bool appendIfWhole(QStringView text, std::vector<char32_t>& out, quint64& mask) 
 
 quint64 appendPrepared(QStringView text, std::vector<char32_t>& out) {
     quint64 mask = 0;
-    if (appendIfWhole(text, out, mask)) {
+    const size_t first = out.size();
+    out.resize(first + size_t(text.size()));
+    if (prepareIfWhole(text, out.data() + first, mask)) {
         return mask;
     }
     // The full path: lower-cased, composed, cut into clusters. Always over the whole text, since Qt's cluster
     // boundaries in some scripts depend on the text around them.
     const QString folded = text.toString().toLower().normalized(QString::NormalizationForm_C);
     // Mostly letters with marks that compose into whole ones: then no cluster search either.
-    if (appendIfWhole(folded, out, mask)) {
+    out.resize(first + size_t(folded.size()));
+    if (prepareIfWhole(folded, out.data() + first, mask)) {
         return mask;
     }
+    out.resize(first);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, folded);
     qsizetype start = 0;
     for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {

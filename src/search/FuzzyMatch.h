@@ -44,9 +44,14 @@ inline quint64 characterBit(char32_t character) {
 
 // Appends the prepared characters of `text` to `out` (as PreparedText holds them) and returns their mask.
 quint64 appendPrepared(QStringView text, std::vector<char32_t>& out);
-// The same when every unit of `text` is a character by itself, and then true, adding to `mask`; else appends
-// nothing and returns false. Such texts prepared apart give the characters of their concatenation.
-bool appendIfWhole(QStringView text, std::vector<char32_t>& out, quint64& mask);
+// When every unit of `text` is a character by itself (see isWholeUnit), writes its prepared characters, one
+// per unit, to `out` (room for text.size()), adds their bits to `mask` and returns true; else false, with
+// `out` written in part and `mask` unchanged.
+bool prepareIfWhole(QStringView text, char32_t* out, quint64& mask);
+// Whether `unit` is a user-perceived character by itself beside any other such unit: its own cluster,
+// composing with neither, lower-cased alone. Two texts prepared apart give the characters of their
+// concatenation when the first ends and the second begins with such a unit.
+bool isWholeUnit(char16_t unit);
 
 struct FuzzyMatch {
     int score = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <latch>
 
 namespace cv {
@@ -14,10 +15,7 @@ namespace {
 // prepared whole or piece by piece. Two characters a step: Qt's hash of bytes cost half as much as preparing.
 size_t pathHash(std::span<const char32_t> characters) {
     quint64 hash = characters.size() * 0x9e3779b97f4a7c15u;
-    const auto mix = [&hash](quint64 word) {
-        hash = (hash ^ word) * 0xff51afd7ed558ccdu;
-        hash ^= hash >> 32;
-    };
+    const auto mix = [&hash](quint64 word) { hash = (hash ^ word) * 0xff51afd7ed558ccdu; };
     size_t i = 0;
     for (; i + 1 < characters.size(); i += 2) {
         mix(characters[i] | quint64(characters[i + 1]) << 32);
@@ -25,49 +23,137 @@ size_t pathHash(std::span<const char32_t> characters) {
     if (i < characters.size()) {
         mix(characters[i]);
     }
-    return size_t(hash);
+    // The table takes the low bits, which the steps above fill from the low bits alone.
+    hash ^= hash >> 32;
+    hash *= 0xc4ceb9fe1a85ec53u;
+    return size_t(hash ^ hash >> 29);
+}
+
+// Threads for the slices of a large menu: as many as cores, apart from the background pool, whose threads may
+// all be waiting on applications.
+QThreadPool& slicePool() {
+    static QThreadPool pool;
+    return pool;
+}
+
+// How many slices of about `sliceSize` items `count` items make: at least one, at most one a thread.
+size_t sliceCount(size_t count, size_t sliceSize) {
+    return std::clamp<size_t>(count / sliceSize, 1, size_t(slicePool().maxThreadCount()));
+}
+
+// Runs `work` once for every slice in [0, slices) and returns when all have run. Every thread, this one too,
+// takes the next slice until none is left, so that threads the machine is slow to run cost nothing: this one
+// then does their slices. A task that starts after the last slice was taken touches only the shared counters.
+void runSlices(size_t slices, const std::function<void(size_t)>& work) {
+    struct Progress {
+        std::atomic<size_t> next{0};
+        std::latch done;
+        explicit Progress(size_t slices) : done(std::ptrdiff_t(slices)) {}
+    };
+    const auto progress = std::make_shared<Progress>(slices);
+    const auto take = [progress, slices, &work] {
+        for (size_t slice = progress->next++; slice < slices; slice = progress->next++) {
+            work(slice);
+            progress->done.count_down();
+        }
+    };
+    for (size_t helper = 1; helper < slices; ++helper) {
+        slicePool().start(take);
+    }
+    take();
+    progress->done.wait();
 }
 
 }  // namespace
 
+void PreparedMenu::Block::grow(size_t least) {
+    const size_t grown = std::max(least, capacity * 2);
+    auto larger = std::make_unique_for_overwrite<char32_t[]>(grown);
+    std::copy_n(characters.get(), size, larger.get());
+    characters = std::move(larger);
+    capacity = grown;
+}
+
 PreparedMenu::PreparedMenu(QList<MenuItem> items)
     : items_(std::move(items))
+    , entries_(size_t(items_.size()))
+    , pathHashes_(size_t(items_.size()))
     , applicationKey_(items_.isEmpty() ? cv::applicationKey(std::nullopt)
                                        : items_.constFirst().applicationKey()) {
-    entries_.reserve(size_t(items_.size()));
-    pathHashes_.reserve(size_t(items_.size()));
+    // Preparing costs about 40 times as much per item as ranking: slices pay off from a few thousand items.
+    const size_t count = entries_.size();
+    blocks_.resize(sliceCount(count, 4096));
+    for (size_t slice = 0; slice < blocks_.size(); ++slice) {
+        blocks_[slice].firstItem = count * slice / blocks_.size();
+    }
+    runSlices(blocks_.size(), [this, count](size_t slice) {
+        prepareBlock(blocks_[slice], slice + 1 < blocks_.size() ? blocks_[slice + 1].firstItem : count);
+    });
+    indexPathKeys();
+}
+
+void PreparedMenu::prepareBlock(Block& block, size_t end) {
     // About one prepared character per UTF-16 unit.
     size_t units = 0;
-    for (const MenuItem& item : std::as_const(items_)) {
+    for (size_t i = block.firstItem; i < end; ++i) {
+        const MenuItem& item = items_.at(qsizetype(i));
         units += size_t(item.title.size());
         for (const QString& level : item.menuPath) {
             units += size_t(level.size()) + size_t(menuPathSeparator.size());
         }
     }
-    characters_.reserve(units);
-    const auto position = [this] { return quint32(characters_.size()); };
-    for (const MenuItem& item : std::as_const(items_)) {
+    block.room(units);
+    std::vector<char32_t> prepared;  // texts that are not made of whole units, on their way to the block
+    const auto writeWhole = [&block](QStringView text, quint64& mask) {
+        if (!prepareIfWhole(text, block.room(size_t(text.size())), mask)) {
+            return false;
+        }
+        block.size += size_t(text.size());
+        return true;
+    };
+    const auto write = [&](QStringView text, quint64& mask) {
+        if (writeWhole(text, mask)) {
+            return;
+        }
+        prepared.clear();
+        mask |= appendPrepared(text, prepared);
+        std::copy(prepared.begin(), prepared.end(), block.room(prepared.size()));
+        block.size += prepared.size();
+    };
+    const auto position = [&block] { return quint32(block.size); };
+    for (size_t i = block.firstItem; i < end; ++i) {
+        const MenuItem& item = items_.at(qsizetype(i));
         const QStringList& path = item.menuPath;
+        const qsizetype last = path.size() - 1;
         Entry entry{};
         entry.pathStart = position();
-        // The key prepared piece by piece (no joined string) when every piece is made of whole units, as the
-        // separator is, the title last and stored once; else whole.
+        // The key prepared piece by piece (no joined string), the title last and stored once: each piece
+        // alone gives the characters it has in the key where it meets the separators with whole units, as
+        // the separator does. Else the key whole.
         const bool titleLast = !path.isEmpty() && path.last() == item.title;
         bool pieceWise = true;
-        for (qsizetype level = 0; pieceWise && level < path.size(); ++level) {
-            const bool isTitle = titleLast && level == path.size() - 1;
+        for (qsizetype level = 0; pieceWise && level <= last; ++level) {
+            const QString& piece = path[level];
+            const bool isTitle = titleLast && level == last;
             if (level > 0) {
-                appendIfWhole(menuPathSeparator, characters_, entry.pathMask);
+                writeWhole(menuPathSeparator, entry.pathMask);
             }
             if (isTitle) {
                 entry.titleStart = position();
             }
-            pieceWise = appendIfWhole(path[level], characters_, isTitle ? entry.titleMask : entry.pathMask);
+            quint64& mask = isTitle ? entry.titleMask : entry.pathMask;
+            if (!writeWhole(piece, mask)) {
+                pieceWise = (level == 0 || isWholeUnit(piece.front().unicode())) &&
+                            (level == last || isWholeUnit(piece.back().unicode()));
+                if (pieceWise) {
+                    write(piece, mask);
+                }
+            }
         }
         if (!pieceWise) {
-            characters_.resize(entry.pathStart);
-            entry.pathMask = appendPrepared(menuPathKey(path), characters_);
-            entry.titleMask = 0;
+            block.size = entry.pathStart;
+            entry.pathMask = entry.titleMask = 0;
+            write(menuPathKey(path), entry.pathMask);
         }
         entry.pathMask |= entry.titleMask;
         entry.pathEnd = position();
@@ -75,13 +161,12 @@ PreparedMenu::PreparedMenu(QList<MenuItem> items)
             entry.titleEnd = entry.pathEnd;
         } else {
             entry.titleStart = position();
-            entry.titleMask = appendPrepared(item.title, characters_);
+            write(item.title, entry.titleMask);
             entry.titleEnd = position();
         }
-        entries_.push_back(entry);
-        pathHashes_.push_back(pathHash(pathKey(entry).characters));
+        entries_[i] = entry;
+        pathHashes_[i] = pathHash(pathKey(block, entry).characters);
     }
-    indexPathKeys();
 }
 
 void PreparedMenu::indexPathKeys() {
@@ -128,13 +213,6 @@ std::shared_ptr<const PreparedMenu::UsageCounts> PreparedMenu::usageCounts(
 
 namespace {
 
-// Threads for scoring the slices of a large menu: as many as cores, apart from the background pool, whose
-// threads may all be waiting on applications.
-QThreadPool& rankingPool() {
-    static QThreadPool pool;
-    return pool;
-}
-
 // Orders by score, highest first, keeping the given order among equal scores. Scores usually span a few
 // hundred values, where counting them is far cheaper than comparing; a wide span falls back to merging.
 void sortByScoreStable(std::vector<RankedResult>& results, QList<RankedResult>& sorted) {
@@ -170,13 +248,22 @@ void sortByScoreStable(std::vector<RankedResult>& results, QList<RankedResult>& 
 
 void PreparedMenu::rankSlice(PreparedView query, const std::vector<int>& counts, size_t begin, size_t end,
                              std::vector<RankedResult>& results) const {
-    for (size_t i = begin; i < end; ++i) {
-        const Entry& entry = entries_[i];
-        const qint64 lift = qint64(counts[i]) * 5;
-        if (const std::optional<int> titleScore = fuzzyScore(query, title(entry))) {
-            results.push_back({&items_[qsizetype(i)], qint64(*titleScore) * 2 + lift});
-        } else if (const std::optional<int> pathScore = fuzzyScore(query, pathKey(entry))) {
-            results.push_back({&items_[qsizetype(i)], *pathScore + lift});
+    // The blocks that hold [begin, end), each over its part of it.
+    size_t b = size_t(std::upper_bound(blocks_.begin(), blocks_.end(), begin,
+                                       [](size_t i, const Block& block) { return i < block.firstItem; }) -
+                      blocks_.begin()) -
+               1;
+    for (; b < blocks_.size() && blocks_[b].firstItem < end; ++b) {
+        const Block& block = blocks_[b];
+        const size_t blockEnd = std::min(end, b + 1 < blocks_.size() ? blocks_[b + 1].firstItem : end);
+        for (size_t i = std::max(begin, block.firstItem); i < blockEnd; ++i) {
+            const Entry& entry = entries_[i];
+            const qint64 lift = qint64(counts[i]) * 5;
+            if (const std::optional<int> titleScore = fuzzyScore(query, title(block, entry))) {
+                results.push_back({&items_[qsizetype(i)], qint64(*titleScore) * 2 + lift});
+            } else if (const std::optional<int> pathScore = fuzzyScore(query, pathKey(block, entry))) {
+                results.push_back({&items_[qsizetype(i)], *pathScore + lift});
+            }
         }
     }
 }
@@ -194,36 +281,14 @@ QList<RankedResult> PreparedMenu::rank(const QString& query, const UsageTracker:
         const PreparedText prepared(query);
         const PreparedView preparedQuery = prepared.view();
         // Below a few thousand items per thread, starting threads costs more than it saves.
-        constexpr size_t sliceSize = 8192;
-        const size_t slices =
-            std::clamp<size_t>(entries_.size() / sliceSize, 1, size_t(rankingPool().maxThreadCount()));
+        const size_t slices = sliceCount(entries_.size(), 8192);
         std::vector<std::vector<RankedResult>> sliceResults(slices);
-        const auto rankOne = [&](size_t slice) {
+        runSlices(slices, [&](size_t slice) {
             const size_t begin = entries_.size() * slice / slices;
             const size_t end = entries_.size() * (slice + 1) / slices;
             sliceResults[slice].reserve((end - begin) / 4);
             rankSlice(preparedQuery, counts, begin, end, sliceResults[slice]);
-        };
-        // Every thread, this one too, takes the next slice until none is left, so that threads the machine
-        // is slow to run cost nothing: this one then ranks their slices. A task that starts after the last
-        // slice was taken touches only the shared counters.
-        struct Progress {
-            std::atomic<size_t> next{0};
-            std::latch done;
-            explicit Progress(size_t slices) : done(std::ptrdiff_t(slices)) {}
-        };
-        const auto progress = std::make_shared<Progress>(slices);
-        const auto work = [progress, slices, &rankOne] {
-            for (size_t slice = progress->next++; slice < slices; slice = progress->next++) {
-                rankOne(slice);
-                progress->done.count_down();
-            }
-        };
-        for (size_t helper = 1; helper < slices; ++helper) {
-            rankingPool().start(work);
-        }
-        work();
-        progress->done.wait();
+        });
         // The slices in menu order, as one pass would have found them.
         results = std::move(sliceResults[0]);
         for (size_t slice = 1; slice < slices; ++slice) {

@@ -37,11 +37,26 @@ public:
     QList<RankedResult> rank(const QString& query, const UsageTracker::Counts& usage) const;
 
 private:
-    // Where an item's prepared title and path key lie in `characters_`. Where it can, the path key's
+    // Where an item's prepared title and path key lie in its block's characters. Where it can, the path key's
     // characters end with the title's, stored once.
     struct Entry {
         quint64 titleMask, pathMask;
         quint32 titleStart, titleEnd, pathStart, pathEnd;
+    };
+    // The prepared characters of the items from `firstItem` on (to the next block's), item after item, so a
+    // ranking pass reads memory in order. Grows without clearing what it adds.
+    struct Block {
+        size_t firstItem = 0;
+        std::unique_ptr<char32_t[]> characters;
+        size_t size = 0, capacity = 0;
+        // Room for `count` more characters at the end (not yet counted in `size`).
+        char32_t* room(size_t count) {
+            if (size + count > capacity) {
+                grow(size + count);
+            }
+            return characters.get() + size;
+        }
+        void grow(size_t least);
     };
     // The usage count of every item, resolved from the counts of `key` in `source`.
     struct UsageCounts {
@@ -54,29 +69,30 @@ private:
         std::shared_ptr<const UsageCounts> last;
     };
 
+    void prepareBlock(Block& block, size_t end);
     void indexPathKeys();
     std::shared_ptr<const UsageCounts> usageCounts(const UsageTracker::Counts& usage) const;
     void rankSlice(PreparedView query, const std::vector<int>& counts, size_t begin, size_t end,
                    std::vector<RankedResult>& results) const;
-    PreparedView title(const Entry& entry) const {
-        return {std::span(characters_).subspan(entry.titleStart, entry.titleEnd - entry.titleStart),
+    static PreparedView title(const Block& block, const Entry& entry) {
+        return {std::span(block.characters.get() + entry.titleStart, entry.titleEnd - entry.titleStart),
                 entry.titleMask};
     }
-    PreparedView pathKey(const Entry& entry) const {
-        return {std::span(characters_).subspan(entry.pathStart, entry.pathEnd - entry.pathStart),
+    static PreparedView pathKey(const Block& block, const Entry& entry) {
+        return {std::span(block.characters.get() + entry.pathStart, entry.pathEnd - entry.pathStart),
                 entry.pathMask};
     }
 
     QList<MenuItem> items_;
-    // All prepared characters in one block, item after item, so a ranking pass reads memory in order.
-    std::vector<char32_t> characters_;
+    // One block, or one per slice of a large menu prepared on several threads; in menu order.
+    std::vector<Block> blocks_;
     std::vector<Entry> entries_;
     // Each item's path key hashed, and an open-addressing table of item indices + 1 by that hash (0: empty),
     // twice as large as the items: finds the items of a recorded path without a string kept per item.
     std::vector<size_t> pathHashes_;
     std::vector<quint32> indicesByPathHash_;
     QString applicationKey_;
-    // Shared by copies, which have the same items.
+    // Apart, so that the menu can be moved (its mutex cannot).
     std::shared_ptr<UsageCache> usageCache_ = std::make_shared<UsageCache>();
 };
 

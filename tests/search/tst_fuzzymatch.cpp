@@ -72,6 +72,8 @@ private Q_SLOTS:
                                                     << "ΟΔΟΣ" << 1 << QList<int>{3};
         QTest::newRow("dotted capital I is not i") << "i"
                                                    << "İ" << -1 << QList<int>{};
+        QTest::newRow("last unit is a noncharacter") << "y"
+                                                     << "x\uFFFFy" << 1 + 3 << QList<int>{2};
         QTest::newRow("hangul jamo compose") << "한"
                                              << "\u1112\u1161\u11AB x" << 20 << QList<int>{0};
     }

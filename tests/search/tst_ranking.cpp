@@ -130,16 +130,18 @@ private Q_SLOTS:
     }
 
     void scoresAreThoseOfTheTitleAndTheWholeKeyInMenuOrder() {
-        // Enough items to be ranked in slices on several threads; titles and paths that take each way of
-        // preparing the key (piece by piece, whole, a title that is not the last level).
+        // Enough items to be prepared and ranked in slices on several threads; titles and paths that take
+        // each way of preparing the key (piece by piece, a piece with marks alone, whole where a piece starts
+        // or ends with a unit that joins the separator, a title that is not the last level).
         const QStringList titles = {
             "Save",  "Cafe\u0301 → Thé", "Größe…", "Ta\u0300i liê\u0323u", "\u1112\u1161\u11AB", "Печать",
             "e\r\n", "Zoom In"};
-        const QStringList levels = {"File", "Édition", "x\u0301", "Format → Page", "表"};
+        const QStringList levels = {"File", "Édition", "x\u0301",   "Format → Page",
+                                    "表",   "\u0301x", "Ta\u0300i", "x\u0D4E"};
         QList<MenuItem> items;
         for (int i = 0; i < 20000; ++i) {
             const QString title = titles.at(i % titles.size());
-            QStringList path = {levels.at(i % levels.size()), levels.at((i / 7) % levels.size()), title};
+            QStringList path = {levels.at(i % levels.size()), levels.at((i / 3) % levels.size()), title};
             MenuItem item = makeItem(path.join(" → "));
             item.title = title;
             item.menuPath = i % 11 == 0 ? QStringList{path.first(), "Other"} : path;
@@ -148,7 +150,8 @@ private Q_SLOTS:
         const PreparedMenu menu(items);
         const UsageTracker::Counts usage{
             {"org.editor", {{items[5].pathKey(), 4}, {items[19999].pathKey(), 1}}}};
-        for (const QString& query : QStringList{"e", "fé", "thé", "ae", "xt", "한", "e\r\n", "zi", "q"}) {
+        for (const QString& query : QStringList{"e", "fé", "thé", "ae", "xt", "한", "e\r\n", "zi", "q",
+                                                " \u0301", "ta\u0300i", "x\u0301 → ", "\u0D4E "}) {
             QList<std::pair<qint64, qsizetype>> expected;  // score, menu position
             for (qsizetype i = 0; i < items.size(); ++i) {
                 const qint64 lift = qint64(usage["org.editor"].value(items[i].pathKey())) * 5;
