@@ -2,6 +2,7 @@
 
 #include "EnvelopeReader.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/SymbolicatedStack.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,16 +73,7 @@ public:
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(CINDERVAULT_CRASH_REPORT_HELPER), arguments);
         Run result;
-        if (!process.waitForStarted(10'000) || !QTest::qWaitFor(
-                                                   [&] {
-                                                       if (meanwhile) {
-                                                           meanwhile();
-                                                       }
-                                                       return process.state() == QProcess::NotRunning;
-                                                   },
-                                                   30'000)) {
-            process.kill();
-            process.waitForFinished();
+        if (!runToItsEnd(process, meanwhile, std::chrono::seconds(30))) {
             result.exitCode = -2;
             return result;
         }
