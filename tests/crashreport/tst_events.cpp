@@ -216,6 +216,22 @@ private Q_SLOTS:
         QVERIFY(!event.contains(QStringLiteral("server_name")));
     }
 
+    // A SIGSEGV sent with kill has no fault address: the record's address is the sender's ids.
+    void sentSegmentationFaultNamesNoAddress() {
+        const auto record = parseCrashRecord("signal 11\ncode 0\naddress 0x40b0\nend\n");
+        QVERIFY(record);
+        const QString value = crashEvent({}, *record)
+                                  .value(QStringLiteral("exception"))
+                                  .toObject()
+                                  .value(QStringLiteral("values"))
+                                  .toArray()[0]
+                                  .toObject()
+                                  .value(QStringLiteral("value"))
+                                  .toString();
+        QVERIFY2(!value.contains(QStringLiteral("0x40b0")) && value.contains(QStringLiteral("sent")),
+                 qPrintable(value));
+    }
+
     void terminateNamesTheUncaughtException() {
         const auto record = parseCrashRecord("signal 6\ncode -6\nterminate St13runtime_error\nend\n");
         QVERIFY(record);
