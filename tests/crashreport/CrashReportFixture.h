@@ -16,15 +16,6 @@
 
 namespace cv::testing {
 
-// The first exception of an event.
-inline QJsonObject firstException(const QJsonObject& event) {
-    return event.value(QStringLiteral("exception"))
-        .toObject()
-        .value(QStringLiteral("values"))
-        .toArray()[0]
-        .toObject();
-}
-
 // A state folder, a home folder and a loopback service for runs of the crash report helper. The home folder
 // holds the helper's build folder, so the helper's own path is one that reports must not reveal.
 class CrashReportFixture {

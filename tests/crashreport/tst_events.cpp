@@ -192,11 +192,7 @@ private Q_SLOTS:
         QCOMPARE(event.value(QStringLiteral("release")).toString(), QStringLiteral("cindervault@1.4.2+57"));
         QCOMPARE(event.value(QStringLiteral("platform")).toString(), QStringLiteral("native"));
         QCOMPARE(event.value(QStringLiteral("event_id")).toString().size(), 32);
-        const QJsonObject exception = event.value(QStringLiteral("exception"))
-                                          .toObject()
-                                          .value(QStringLiteral("values"))
-                                          .toArray()[0]
-                                          .toObject();
+        const QJsonObject exception = testing::firstException(event);
         QCOMPARE(exception.value(QStringLiteral("type")).toString(), QStringLiteral("SIGSEGV"));
         QVERIFY(exception.value(QStringLiteral("value")).toString().contains(QStringLiteral("0x10")));
         QCOMPARE(exception.value(QStringLiteral("mechanism")).toObject().value(QStringLiteral("handled")),
@@ -220,14 +216,8 @@ private Q_SLOTS:
     void sentSegmentationFaultNamesNoAddress() {
         const auto record = parseCrashRecord("signal 11\ncode 0\naddress 0x40b0\nend\n");
         QVERIFY(record);
-        const QString value = crashEvent({}, *record)
-                                  .value(QStringLiteral("exception"))
-                                  .toObject()
-                                  .value(QStringLiteral("values"))
-                                  .toArray()[0]
-                                  .toObject()
-                                  .value(QStringLiteral("value"))
-                                  .toString();
+        const QString value =
+            testing::firstException(crashEvent({}, *record)).value(QStringLiteral("value")).toString();
         QVERIFY2(!value.contains(QStringLiteral("0x40b0")) && value.contains(QStringLiteral("sent")),
                  qPrintable(value));
     }
@@ -235,12 +225,7 @@ private Q_SLOTS:
     void terminateNamesTheUncaughtException() {
         const auto record = parseCrashRecord("signal 6\ncode -6\nterminate St13runtime_error\nend\n");
         QVERIFY(record);
-        const QJsonObject exception = crashEvent({}, *record)
-                                          .value(QStringLiteral("exception"))
-                                          .toObject()
-                                          .value(QStringLiteral("values"))
-                                          .toArray()[0]
-                                          .toObject();
+        const QJsonObject exception = testing::firstException(crashEvent({}, *record));
         QCOMPARE(exception.value(QStringLiteral("type")).toString(), QStringLiteral("SIGABRT"));
         QVERIFY(exception.value(QStringLiteral("value"))
                     .toString()

@@ -99,14 +99,7 @@ private Q_SLOTS:
         QVERIFY(envelope && envelope->items.size() == 1);
         const QJsonObject event = envelope->items[0].json();
         QCOMPARE(event.value(QStringLiteral("level")).toString(), QStringLiteral("fatal"));
-        QCOMPARE(event.value(QStringLiteral("exception"))
-                     .toObject()
-                     .value(QStringLiteral("values"))
-                     .toArray()[0]
-                     .toObject()
-                     .value(QStringLiteral("type"))
-                     .toString(),
-                 type);
+        QCOMPARE(firstException(event).value(QStringLiteral("type")).toString(), type);
 
         QTemporaryDir folder;
         const QString stored = folder.filePath(QStringLiteral("event.json"));
