@@ -1,13 +1,19 @@
 # The Debian package (CPack's DEB generator), built by scripts/package from an installed tree. Its
 # dependencies on shared libraries come from dpkg-shlibdeps; Depends names only what a library dependency
 # cannot show: the Qt platform plugins, loaded at run time.
+#
+# Beside it, the debug-symbols package cindervault-dbgsym: CPack strips the program and moves its debug
+# information to /usr/lib/debug/.build-id/XX/REST.debug, named by the build id that crash reports carry.
+# CPack's own stripping would throw that information away, so it is off. CPack names the file .ddeb;
+# scripts/package renames it .deb, as Debian's archive names dbgsym packages and as apt installs a local one.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME cindervault)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${CINDERVAULT_MAKER_NAME}")
 set(CPACK_PACKAGE_CONTACT "${CINDERVAULT_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CINDERVAULT_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

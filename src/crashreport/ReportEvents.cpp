@@ -87,7 +87,9 @@ QString crashDescription(const CrashRecord& record, const SignalName* name) {
     const QString what = name != nullptr ? QString::fromLatin1(name->description)
                                          : QStringLiteral("Signal %1").arg(record.signal);
     if (record.signal == SIGSEGV || record.signal == SIGBUS) {
-        return QStringLiteral("%1 at %2").arg(what, hexAddress(record.faultAddress));
+        // Only a fault has an address; a signal sent (kill, raise: si_code <= 0) has the sender's ids there.
+        return record.code > 0 ? QStringLiteral("%1 at %2").arg(what, hexAddress(record.faultAddress))
+                               : QStringLiteral("%1, sent by kill or raise (no fault address)").arg(what);
     }
     return what;
 }

@@ -2,6 +2,7 @@
 
 #include "EnvelopeReader.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/SymbolicatedStack.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,15 +15,6 @@
 #include <functional>
 
 namespace cv::testing {
-
-// The first exception of an event.
-inline QJsonObject firstException(const QJsonObject& event) {
-    return event.value(QStringLiteral("exception"))
-        .toObject()
-        .value(QStringLiteral("values"))
-        .toArray()[0]
-        .toObject();
-}
 
 // A state folder, a home folder and a loopback service for runs of the crash report helper. The home folder
 // holds the helper's build folder, so the helper's own path is one that reports must not reveal.
@@ -72,16 +64,7 @@ public:
         process.setProcessEnvironment(environment);
         process.start(QStringLiteral(CINDERVAULT_CRASH_REPORT_HELPER), arguments);
         Run result;
-        if (!process.waitForStarted(10'000) || !QTest::qWaitFor(
-                                                   [&] {
-                                                       if (meanwhile) {
-                                                           meanwhile();
-                                                       }
-                                                       return process.state() == QProcess::NotRunning;
-                                                   },
-                                                   30'000)) {
-            process.kill();
-            process.waitForFinished();
+        if (!runToItsEnd(process, meanwhile, std::chrono::seconds(30))) {
             result.exitCode = -2;
             return result;
         }

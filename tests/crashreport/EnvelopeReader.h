@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -8,6 +9,15 @@
 #include <optional>
 
 namespace cv::testing {
+
+// The first exception of an event.
+inline QJsonObject firstException(const QJsonObject& event) {
+    return event.value(QStringLiteral("exception"))
+        .toObject()
+        .value(QStringLiteral("values"))
+        .toArray()[0]
+        .toObject();
+}
 
 // An envelope read as the service reads it: a JSON header line, then items, each a JSON header line whose
 // "length" says how many bytes of payload follow (then a newline), or, without a length, a payload up to the

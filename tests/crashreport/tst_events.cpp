@@ -192,11 +192,7 @@ private Q_SLOTS:
         QCOMPARE(event.value(QStringLiteral("release")).toString(), QStringLiteral("cindervault@1.4.2+57"));
         QCOMPARE(event.value(QStringLiteral("platform")).toString(), QStringLiteral("native"));
         QCOMPARE(event.value(QStringLiteral("event_id")).toString().size(), 32);
-        const QJsonObject exception = event.value(QStringLiteral("exception"))
-                                          .toObject()
-                                          .value(QStringLiteral("values"))
-                                          .toArray()[0]
-                                          .toObject();
+        const QJsonObject exception = testing::firstException(event);
         QCOMPARE(exception.value(QStringLiteral("type")).toString(), QStringLiteral("SIGSEGV"));
         QVERIFY(exception.value(QStringLiteral("value")).toString().contains(QStringLiteral("0x10")));
         QCOMPARE(exception.value(QStringLiteral("mechanism")).toObject().value(QStringLiteral("handled")),
@@ -216,15 +212,20 @@ private Q_SLOTS:
         QVERIFY(!event.contains(QStringLiteral("server_name")));
     }
 
+    // A SIGSEGV sent with kill has no fault address: the record's address is the sender's ids.
+    void sentSegmentationFaultNamesNoAddress() {
+        const auto record = parseCrashRecord("signal 11\ncode 0\naddress 0x40b0\nend\n");
+        QVERIFY(record);
+        const QString value =
+            testing::firstException(crashEvent({}, *record)).value(QStringLiteral("value")).toString();
+        QVERIFY2(!value.contains(QStringLiteral("0x40b0")) && value.contains(QStringLiteral("sent")),
+                 qPrintable(value));
+    }
+
     void terminateNamesTheUncaughtException() {
         const auto record = parseCrashRecord("signal 6\ncode -6\nterminate St13runtime_error\nend\n");
         QVERIFY(record);
-        const QJsonObject exception = crashEvent({}, *record)
-                                          .value(QStringLiteral("exception"))
-                                          .toObject()
-                                          .value(QStringLiteral("values"))
-                                          .toArray()[0]
-                                          .toObject();
+        const QJsonObject exception = testing::firstException(crashEvent({}, *record));
         QCOMPARE(exception.value(QStringLiteral("type")).toString(), QStringLiteral("SIGABRT"));
         QVERIFY(exception.value(QStringLiteral("value"))
                     .toString()

@@ -7,13 +7,13 @@
 
 namespace cv::testing {
 
-LoopbackHttpServer::LoopbackHttpServer() {
+LoopbackHttpServer::LoopbackHttpServer(quint16 port) {
     server_.setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
         const char* method =
             QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(request.method()));
         requests_.append({QByteArray(method).toUpper(), request.url().path(), request.headers(),
                           request.body(), std::chrono::steady_clock::now()});
-        const Answer answer = answers_.value(request.url().path());
+        const Answer answer = answers_.value(request.url().path(), defaultAnswer_);
         if (answer.headers.isEmpty()) {
             responder.write(answer.body, QByteArrayLiteral("application/json"),
                             QHttpServerResponder::StatusCode(answer.status));
@@ -27,7 +27,7 @@ LoopbackHttpServer::LoopbackHttpServer() {
         }
         responder.writeBody(answer.body);
     });
-    port_ = server_.listen(QHostAddress::LocalHost, 0);
+    port_ = server_.listen(QHostAddress::LocalHost, port);
 }
 
 QUrl LoopbackHttpServer::url(const QString& path) const {

@@ -12,8 +12,8 @@
 
 namespace cv::testing {
 
-// An HTTP server on 127.0.0.1 at a free port that records every request and answers each with 200 "{}", or
-// with the answer set for its path.
+// An HTTP server on 127.0.0.1 at a free port (or the one given) that records every request and answers each
+// with the answer set for its path, else the default answer (200 "{}" unless set).
 class LoopbackHttpServer {
 public:
     struct Answer {
@@ -32,12 +32,13 @@ public:
         QByteArray header(const QByteArray& name) const { return headerValue(headers, name); }
     };
 
-    LoopbackHttpServer();
+    explicit LoopbackHttpServer(quint16 port = 0);
 
     bool isListening() const { return port_ != 0; }
     QUrl url(const QString& path) const;
     const QList<Request>& requests() const { return requests_; }
     void setAnswer(const QString& path, Answer answer) { answers_.insert(path, std::move(answer)); }
+    void setDefaultAnswer(Answer answer) { defaultAnswer_ = std::move(answer); }
     // Runs the event loop until `count` requests have arrived; false on timeout.
     bool waitForRequests(qsizetype count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
@@ -46,6 +47,7 @@ private:
     quint16 port_ = 0;
     QList<Request> requests_;
     QHash<QString, Answer> answers_;
+    Answer defaultAnswer_;
 };
 
 }  // namespace cv::testing
