@@ -321,9 +321,9 @@ Edit
         QCOMPARE(f.events.events[0].properties.value("result_count"), QVariant(qint64(results.size())));
         QCOMPARE(f.events.events[1].properties.value("rank_position"), QVariant(qint64(2)));
         QCOMPARE(f.workspace.activated.size(), 1);
-        QCOMPARE(f.clock.pendingCount(), 1);  // the press, waiting for its delay
-        QVERIFY(f.accessibility.presses().isEmpty());
-        f.clock.advance(SearchViewModel::pressDelay);
+        f.clock.advance(SearchViewModel::pressDelay - std::chrono::milliseconds(1));
+        QVERIFY(f.accessibility.presses().isEmpty());  // the press waits for its delay
+        f.clock.advance(std::chrono::milliseconds(1));
         QTRY_COMPARE(f.accessibility.presses(),
                      QList<int>{f.accessibility.element(SearchFixture::editorPid, third.menuPath).id()});
     }
