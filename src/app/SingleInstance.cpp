@@ -122,7 +122,12 @@ void SingleInstance::contactRunningInstance() {
         return;
     }
     auto* socket = new QLocalSocket(this);
-    connect(socket, &QLocalSocket::connected, socket, [this, socket] { socket->write(message_); });
+    // Handed to the kernel at once: a contact that times out (the instance stopped, this process starved of
+    // time) still leaves its message queued for the instance to read when it wakes.
+    connect(socket, &QLocalSocket::connected, socket, [this, socket] {
+        socket->write(message_);
+        socket->flush();
+    });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readAnswer(socket); });
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::errorOccurred, this, [this, socket](QLocalSocket::LocalSocketError error) {
