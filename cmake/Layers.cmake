@@ -46,8 +46,11 @@ cv_layer(crashreport LIBRARY cv_crashreport INCLUDES platform telemetry util)
 # Implementations of the interfaces: Qt's portable ones, then the Linux backends.
 cv_layer(platform/qt LIBRARY cv_platform_qt INCLUDES platform util)
 cv_layer(platform/linux/system LIBRARY cv_platform_system OS INCLUDES platform util)
-cv_layer(platform/linux/xdg LIBRARY cv_platform_xdg OS INCLUDES platform util)
-cv_layer(platform/linux/atspi LIBRARY cv_platform_atspi OS INCLUDES platform/linux/system platform util)
+# What the backends on D-Bus ask every bus alike (the bus daemon, the errors of a call).
+cv_layer(platform/linux/dbus LIBRARY cv_platform_dbus OS)
+cv_layer(platform/linux/xdg LIBRARY cv_platform_xdg OS INCLUDES platform/linux/dbus platform util)
+cv_layer(platform/linux/atspi LIBRARY cv_platform_atspi OS
+  INCLUDES platform/linux/dbus platform/linux/system platform util)
 cv_layer(platform/linux/menumodel LIBRARY cv_platform_menumodel OS INCLUDES platform/linux/system platform util)
 # The global menu works where no X11 is.
 cv_layer(platform/linux/dbusmenu LIBRARY cv_platform_dbusmenu OS INCLUDES platform/linux/system platform util

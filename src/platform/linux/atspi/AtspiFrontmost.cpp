@@ -1,7 +1,9 @@
 #include "platform/linux/atspi/AtspiFrontmost.h"
 
+#include "platform/linux/atspi/AtspiCalls.h"
 #include "platform/linux/atspi/AtspiMessages.h"
 #include "platform/linux/atspi/CallPipeline.h"
+#include "platform/linux/dbus/BusDaemon.h"
 #include "platform/linux/system/ApplicationIdentity.h"
 
 #include "util/BlockingCall.h"
@@ -15,27 +17,8 @@ namespace cv::atspi {
 
 namespace {
 
-constexpr std::chrono::milliseconds callTimeout{1500};
-constexpr std::chrono::milliseconds readDeadline{2000};
-const CallPipeline::Limits limits{callTimeout, 512};
-
-namespace WindowRole {
-constexpr quint32 dialog = 16;
-constexpr quint32 frame = 23;
-constexpr quint32 window = 69;
-}  // namespace WindowRole
-constexpr int activeState = 1;
-
 bool isWindowRole(quint32 role) {
-    return role == WindowRole::dialog || role == WindowRole::frame || role == WindowRole::window;
-}
-
-QDBusMessage busDaemonCall(const QString& method, const QVariantList& arguments) {
-    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                          QStringLiteral("/org/freedesktop/DBus"),
-                                                          QStringLiteral("org.freedesktop.DBus"), method);
-    message.setArguments(arguments);
-    return message;
+    return role == Role::dialog || role == Role::frame || role == Role::window;
 }
 
 // A well-known name that the process `pid` owns on the session bus: a GTK application's id is one.
@@ -47,16 +30,16 @@ std::optional<QString> sessionBusNameOf(pid_t pid) {
     if (!session.isConnected()) {
         return std::nullopt;
     }
-    const std::optional<QStringList> names = replyValue<QStringList>(
-        session.call(busDaemonCall(QStringLiteral("ListNames"), {}), QDBus::Block, int(callTimeout.count())));
+    const std::optional<QStringList> names = replyValue<QStringList>(session.call(
+        dbus::busDaemonCall(QStringLiteral("ListNames")), QDBus::Block, int(callTimeout.count())));
     std::optional<QString> found;
-    CallPipeline pipeline(session, limits);
+    CallPipeline pipeline(session, pipelineLimits);
     for (const QString& name : names.value_or(QStringList{})) {
         if (name.startsWith(u':') || name.startsWith(QLatin1String("org.freedesktop.")) ||
             !name.contains(u'.')) {
             continue;
         }
-        pipeline.call(busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), {name}),
+        pipeline.call(dbus::busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), {name}),
                       [&found, name, pid](const QDBusMessage& reply) {
                           if (!found && pid_t(replyValue<quint32>(reply).value_or(0)) == pid) {
                               found = name;
@@ -76,7 +59,7 @@ std::optional<ObjectRef> activeWindow(QDBusConnection& bus) {
         QList<quint32> states;
     };
     std::list<Window> windows;  // stable addresses for the handlers
-    CallPipeline pipeline(bus, limits);
+    CallPipeline pipeline(bus, pipelineLimits);
     const auto readChildren = [&](const ObjectRef& application) {
         pipeline.call(
             accessibleCall(application, QStringLiteral("GetChildren")), [&](const QDBusMessage& reply) {
@@ -113,7 +96,7 @@ std::optional<ObjectRef> activeWindow(QDBusConnection& bus) {
     }
     std::optional<ObjectRef> active;
     for (const Window& window : windows) {
-        if (window.role && isWindowRole(*window.role) && hasState(window.states, activeState)) {
+        if (window.role && isWindowRole(*window.role) && hasState(window.states, State::active)) {
             if (active) {
                 qCDebug(lcAccessibility, "%s also claims to be active: %s taken",
                         qUtf8Printable(window.ref.service), qUtf8Printable(active->service));
@@ -130,8 +113,8 @@ std::optional<RunningApplication> describeApplication(QDBusConnection& bus, cons
     pid_t pid = 0;
     QString name;
     QString toolkit;
-    CallPipeline pipeline(bus, limits);
-    pipeline.call(busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), {service}),
+    CallPipeline pipeline(bus, pipelineLimits);
+    pipeline.call(dbus::busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), {service}),
                   [&pid](const QDBusMessage& reply) { pid = pid_t(replyValue<quint32>(reply).value_or(0)); });
     // This program's own adaptor answers from its main thread, which may be waiting on this call.
     pipeline.call(

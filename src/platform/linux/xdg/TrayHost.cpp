@@ -1,5 +1,7 @@
 #include "platform/linux/xdg/TrayHost.h"
 
+#include "platform/linux/dbus/BusDaemon.h"
+
 #include "util/BlockingCall.h"
 #include "util/Logging.h"
 
@@ -18,11 +20,9 @@ TrayHost probeTrayHost(std::chrono::milliseconds timeout) {
     if (!session.isConnected()) {
         return TrayHost::Absent;
     }
-    QDBusMessage hasOwner = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    hasOwner << QString(trayWatcherService);
-    const QDBusReply<bool> owned = session.call(hasOwner, QDBus::Block, int(timeout.count()));
+    const QDBusReply<bool> owned =
+        session.call(dbus::busDaemonCall(QStringLiteral("NameHasOwner"), {QString(trayWatcherService)}),
+                     QDBus::Block, int(timeout.count()));
     if (!owned.isValid() || !owned.value()) {
         return TrayHost::Absent;
     }
@@ -32,9 +32,7 @@ TrayHost probeTrayHost(std::chrono::milliseconds timeout) {
     get << QString(trayWatcherService) << QStringLiteral("IsStatusNotifierHostRegistered");
     get.setAutoStartService(false);
     const QDBusMessage reply = session.call(get, QDBus::Block, int(timeout.count()));
-    if (reply.type() == QDBusMessage::ErrorMessage &&
-        (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-         reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"))) {
+    if (dbus::isNoAnswer(reply)) {
         qCWarning(lcApp, "the desktop's tray host does not answer: no tray icon this time");
         return TrayHost::Silent;
     }

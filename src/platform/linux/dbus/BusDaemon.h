@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDBusMessage>
+#include <QString>
+#include <QVariantList>
+
+namespace cv::dbus {
+
+// What every bus backend asks a bus in the same words: the bus daemon itself, and what a failed call's
+// reply says.
+
+// A method call of the bus daemon (org.freedesktop.DBus), which answers on every bus: names, their owners
+// and processes, and, being answered in the order calls came, a marker that earlier calls have left.
+QDBusMessage busDaemonCall(const QString& method, const QVariantList& arguments = {});
+
+// Whether `reply` is the error of a call its peer did not answer in time (NoReply, Timeout).
+bool isNoAnswer(const QDBusMessage& reply);
+
+// Whether `reply` is the error of a call whose peer or object is not there (ServiceUnknown, UnknownObject).
+bool isUnknownPeer(const QDBusMessage& reply);
+
+}  // namespace cv::dbus
