@@ -35,10 +35,9 @@ quint64 modifierFlags(Qt::KeyboardModifiers modifiers) {
 
 ShortcutRecorder::ShortcutRecorder(KeyboardLayout& layout, std::function<void(bool hold)> holdActivations,
                                    QWidget* parent)
-    : QPushButton(parent)
-    , layout_(layout)
-    , announcer_(new Announcer(this))
-    , holdActivations_(std::move(holdActivations)) {
+    : QPushButton(parent), layout_(layout), holdActivations_(std::move(holdActivations)) {
+    // Made once every member is set: adding a child sends this recorder an event, which reads them.
+    announcer_ = new Announcer(this);
     setMinimumWidth(minimumLabelWidth);
     setAccessibleDescription(QStringLiteral("The custom shortcut: click, then press the new keys"));
     setFocusPolicy(Qt::StrongFocus);

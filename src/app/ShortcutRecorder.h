@@ -58,7 +58,7 @@ private:
     void announceRecording(bool recording);
 
     KeyboardLayout& layout_;
-    Announcer* announcer_;
+    Announcer* announcer_ = nullptr;
     std::function<void(bool)> holdActivations_;
     std::optional<CustomShortcut> shortcut_;
     bool recording_ = false;
