@@ -13,7 +13,7 @@
 namespace cv::atspi {
 
 AtspiTrustCheck::~AtspiTrustCheck() {
-    while (refreshRunning_.load()) {
+    while (checksRunning_.load() > 0) {
         QThread::msleep(5);
     }
 }
@@ -28,10 +28,12 @@ bool AtspiTrustCheck::isTrusted() {
     // The main thread is answered from the last check (none yet counts as not trusted) while a fresh one runs
     // in the background.
     if (!refreshRunning_.exchange(true)) {
+        ++checksRunning_;
         runInBackground([this] {
             lastBusState_ = int(checkBusState());
             busChecked_ = true;
             refreshRunning_ = false;
+            --checksRunning_;
         });
     }
     return lastBusState_.load() == int(BusState::Ready);
@@ -44,11 +46,13 @@ void AtspiTrustCheck::whenKnown(QObject* context, std::function<void(bool truste
     }
     // Right after start nothing has been checked yet: "not trusted" then would be a guess (a first-run
     // window opened on a desktop whose bus is fine).
+    ++checksRunning_;
     runInBackground([this, guard = QPointer<QObject>(context), answer = std::move(answer)]() mutable {
         const BusState state = checkBusState();
         lastBusState_ = int(state);
         busChecked_ = true;
         runOnMainThread(guard, [answer = std::move(answer), state] { answer(state == BusState::Ready); });
+        --checksRunning_;
     });
 }
 

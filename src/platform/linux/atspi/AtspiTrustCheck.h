@@ -19,7 +19,7 @@ public:
     };
 
     AtspiTrustCheck() = default;
-    // Waits for a background check still running (bounded by the call timeouts).
+    // Waits for the background checks still running (bounded by the call timeouts).
     ~AtspiTrustCheck();
     AtspiTrustCheck(const AtspiTrustCheck&) = delete;
     AtspiTrustCheck& operator=(const AtspiTrustCheck&) = delete;
@@ -40,6 +40,7 @@ private:
 
     std::atomic<int> lastBusState_{int(BusState::Unreachable)};
     std::atomic<bool> refreshRunning_{false};
+    std::atomic<int> checksRunning_{0};  // background checks of either kind, waited for on destruction
     std::atomic<bool> busChecked_{
         false};  // lastBusState_ holds a check's answer, not the assumption before one
 };
