@@ -48,9 +48,9 @@ public:
         AnalyticsService& analytics;
         UsageTracker& usage;
         MenuItemRunner& runner;
-        SettingsNotifications& notifications;
-        RunningApplication self;            // this program, as the workspace names it
-        StatusItem* statusItem = nullptr;   // none: no status item at all
+        SettingsNotifications& notifications;  // the changes the user makes in the settings
+        RunningApplication self;               // this program, as the workspace names it
+        StatusItem* statusItem = nullptr;      // none: no status item at all
         UpdateServices* updates = nullptr;  // none: the program neither checks for updates nor installs them
         // How the panel opens in this session; none: an X11 session's gesture, and no desktop shortcut.
         PanelActivation* activation = nullptr;
