@@ -194,8 +194,8 @@ void AppDelegate::openSearchPanel() {
         UsageEvents::searchOpenedProperties(target ? target->bundleIdentifier : std::nullopt));
 }
 
-// Applies what the settings wrote: the watch restarts only for another mode, and the shortcut, read again in
-// case another start of the program changed it, applies from the next key; nothing is written back.
+// Applies what the settings wrote: the watch restarts only for another mode; in custom mode the shortcut is
+// the one stored now (the file is shared with other processes), from the next key. Nothing is written back.
 void AppDelegate::hotkeyModeChanged() {
     HotkeyService& hotkey = services_.hotkeyService;
     const HotkeyMode mode =
