@@ -1,21 +1,17 @@
 #include "app/AppDelegate.h"
 
 #include "app/FirstLaunch.h"
-#include "app/StatusMenu.h"
 #include "hotkey/CustomShortcut.h"
 #include "hotkey/HotkeyMode.h"
 #include "menu/MenuRead.h"
 #include "panel/SearchPanel.h"
 #include "panel/SearchPanelController.h"
-#include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "telemetry/UsageEvents.h"
-#include "ui/AppIcons.h"
 #include "ui/WindowFrame.h"
 #include "util/Logging.h"
 
 #include <QCoreApplication>
-#include <QIcon>
 #include <QTimer>
 
 namespace cv {
@@ -35,16 +31,31 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     , services_(services)
     , ownActivation_(activationUnlessGiven(services))
     , activation_(services.activation ? *services.activation : *ownActivation_)
-    , lastActive_(services.self) {}
+    , lastActive_(services.self)
+    , statusItem_(StatusItemController::Services{.preferences = services.preferences,
+                                                 .hotkey = services.hotkeyService,
+                                                 .activation = activation_,
+                                                 .analytics = services.analytics,
+                                                 .notifications = services.notifications,
+                                                 .updates = services.updates}) {
+    statusItem_.setItem(services.statusItem);
+    connect(&statusItem_, &StatusItemController::searchRequested, this, &AppDelegate::toggleSearchPanel);
+    connect(&statusItem_, &StatusItemController::accessibilitySettingsRequested, this,
+            &AppDelegate::openAccessibilitySettings);
+    connect(&statusItem_, &StatusItemController::settingsRequested, this, &AppDelegate::openSettings);
+    connect(&statusItem_, &StatusItemController::aboutRequested, this, &AppDelegate::openAbout);
+    connect(&statusItem_, &StatusItemController::quitRequested, this, &AppDelegate::quitApp);
+    connect(&statusItem_, &StatusItemController::menuAboutToOpen, this, &AppDelegate::updateLastActiveApp);
+}
 
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     services_.analytics.start();  // only when the user opted in
-    setupStatusItem();
+    statusItem_.start();
     setupHotkey();
     setupWorkspaceObserver();
-    setupUpdateObserver();
+    statusItem_.followUpdates();
     checkFirstLaunch();
     scheduleAutomaticUpdateCheck();
 }
@@ -61,117 +72,13 @@ void AppDelegate::setupHotkey() {
         }
     };
     hotkey.startMonitoring();
-    // The status menu follows how the panel opens (whether the gesture is watched, the desktop's key):
-    // rebuilt on each change, and once now.
-    connect(&activation_, &PanelActivation::changed, this, [this] {
-        buildStatusMenu();
-        showStatusIcon();
-    });
-    buildStatusMenu();
-    showStatusIcon();
-    services_.notifications.addObserver(Notifications::hotkeyModeChanged, this,
-                                        [this](const QVariantMap&) { hotkeyModeChanged(); });
-    services_.notifications.addObserver(
-        Notifications::analyticsOptInChanged, this,
-        [this](const QVariantMap& userInfo) { analyticsOptInChanged(userInfo); });
-}
-
-void AppDelegate::setupStatusItem() {
-    StatusItem* item = services_.statusItem;
-    if (!item) {
-        return;
-    }
-    showStatusIcon();
-    buildStatusMenu();
-    showStatusItemAsPreferred();
-    sayWhetherTrayShown();
-    connect(item, &StatusItem::availabilityChanged, this, [this] {
-        sayWhetherTrayShown();
-        Q_EMIT statusItemAvailabilityChanged();
-    });
-    // A click on the icon does what the program is for, as the gesture does: search the menus of the
-    // application the user was in. The menu (a right click) holds the rest.
-    connect(item, &StatusItem::clicked, this, &AppDelegate::toggleSearchPanel);
-    services_.notifications.addObserver(Notifications::menuBarIconVisibilityChanged, this,
-                                        [this](const QVariantMap&) { showStatusItemAsPreferred(); });
-}
-
-void AppDelegate::sayWhetherTrayShown() const {
-    if (statusItemAvailable()) {
-        qCInfo(lcApp, "the desktop shows the tray icon");
-    } else {
-        qCInfo(lcApp, "the desktop shows no tray: start Cindervault again to open its settings");
-    }
-}
-
-void AppDelegate::showStatusItemAsPreferred() {
-    if (StatusItem* item = services_.statusItem) {
-        item->setVisible(!services_.preferences.hideMenuBarIcon());
-    }
-}
-
-bool AppDelegate::statusItemReachable() const {
-    const StatusItem* item = services_.statusItem;
-    return item && item->isAvailable() && !services_.preferences.hideMenuBarIcon();
-}
-
-void AppDelegate::buildStatusMenu() {
-    StatusItem* item = services_.statusItem;
-    if (!item) {
-        return;
-    }
-    const HotkeyService& hotkey = services_.hotkeyService;
-    QPointer<AppDelegate> self(this);
-    const auto act = [self](void (AppDelegate::*action)()) {
-        return [self, action] {
-            if (self) {
-                (self.data()->*action)();
-            }
-        };
-    };
-    std::unique_ptr<QMenu> menu(cv::buildStatusMenu(
-        StatusMenuState{
-            trayOpeningWarning(activation_.current()), hotkey.isSecureInputActive(), hotkey.mode(),
-            pendingUpdate_ ? std::optional<QString>(pendingUpdate_->latestVersion) : std::nullopt},
-        StatusMenuActions{act(&AppDelegate::toggleSearchPanel), act(&AppDelegate::openAccessibilitySettings),
-                          act(&AppDelegate::openSettings), act(&AppDelegate::openAbout),
-                          act(&AppDelegate::openUpdateDownload), act(&AppDelegate::quitApp)}));
-    connect(menu.get(), &QMenu::aboutToShow, this, &AppDelegate::menuWillOpen);
-    item->setMenu(menu.get());
-    statusMenu_ = std::move(menu);  // the old menu goes only now that the item holds the new one
-}
-
-void AppDelegate::setupUpdateObserver() {
-    if (!services_.updates) {
-        return;  // an offer that this program cannot install would be an item that does nothing
-    }
-    services_.notifications.addObserver(
-        Notifications::updateAvailable, this, [this](const QVariantMap& userInfo) {
-            const std::optional<UpdateCheckResult> update = UpdateCheckService::updateOf(userInfo);
-            if (!update) {
-                return;
-            }
-            pendingUpdate_ = update;
-            buildStatusMenu();
-            showStatusIcon();
-        });
-}
-
-void AppDelegate::showStatusIcon() {
-    StatusItem* item = services_.statusItem;
-    if (!item) {
-        return;
-    }
-    if (pendingUpdate_) {
-        // The icon keeps its badge for the rest of the run.
-        item->setIcon(appIcon(AppIcon::TrayUpdate), QStringLiteral("Cindervault — update available"));
-        return;
-    }
-    // Where no key opens the panel, the tooltip says so as the menu does.
-    const std::optional<OpeningWarning> warning = trayOpeningWarning(activation_.current());
-    item->setIcon(appIcon(AppIcon::Tray), warning && warning->fix == OpeningWarning::Fix::settings
-                                              ? QStringLiteral("Cindervault — ") + warning->text
-                                              : QStringLiteral("Cindervault"));
+    statusItem_.followActivation();
+    const SettingsNotifications& notifications = services_.notifications;
+    connect(&notifications, &SettingsNotifications::hotkeyModeChanged, this, &AppDelegate::hotkeyModeChanged);
+    connect(&notifications, &SettingsNotifications::customShortcutChanged, this,
+            &AppDelegate::customShortcutChanged);
+    connect(&notifications, &SettingsNotifications::analyticsOptInChanged, this,
+            &AppDelegate::analyticsOptInChanged);
 }
 
 void AppDelegate::scheduleAutomaticUpdateCheck() {
@@ -180,20 +87,6 @@ void AppDelegate::scheduleAutomaticUpdateCheck() {
     }
     QTimer::singleShot(automaticUpdateCheckDelay, Qt::PreciseTimer, this,
                        [this] { services_.updates->check.checkForUpdatesIfDue(); });
-}
-
-void AppDelegate::openUpdateDownload() {
-    if (!pendingUpdate_ || !services_.updates) {
-        return;
-    }
-    services_.analytics.track(
-        UsageEvents::updateInstallStarted,
-        UsageEvents::updateProperties(services_.updates->currentVersion, pendingUpdate_->latestVersion));
-    services_.updates->updater.downloadAndInstall(pendingUpdate_->downloadURL, pendingUpdate_->downloadSize);
-}
-
-void AppDelegate::menuWillOpen() {
-    updateLastActiveApp();
 }
 
 void AppDelegate::present(QPointer<QWidget>& window, const std::function<QWidget*()>& make) {
@@ -232,7 +125,7 @@ void AppDelegate::quitApp() {
 
 void AppDelegate::applicationShouldHandleReopen() {
     // A hidden status item (or a desktop without a tray) leaves a second start as the way to the settings.
-    if (!statusItemReachable()) {
+    if (!statusItem_.isReachable()) {
         openSettings();
     }
 }
@@ -255,7 +148,7 @@ void AppDelegate::showOnboarding() {
     // Each call opens another window; the field names the newest.
     auto* window = new OnboardingWindow(services_.accessibility, services_.clock, &activation_);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->showNoTrayNote(!statusItemAvailable());
+    window->showNoTrayNote(!statusItem_.isAvailable());
     connect(window, &OnboardingWindow::completed, this, [this] {
         if (onboardingWindow_) {
             onboardingWindow_->close();
@@ -301,28 +194,34 @@ void AppDelegate::openSearchPanel() {
         UsageEvents::searchOpenedProperties(target ? target->bundleIdentifier : std::nullopt));
 }
 
+// Applies what the settings wrote: the watch restarts only for another mode; in custom mode the shortcut is
+// the one stored now (the file is shared with other processes), from the next key. Nothing is written back.
 void AppDelegate::hotkeyModeChanged() {
     HotkeyService& hotkey = services_.hotkeyService;
     const HotkeyMode mode =
         hotkeyModeFromStored(services_.preferences.readString(PreferenceKeys::hotkeyMode));
-    hotkey.setMode(mode);
     if (mode == HotkeyMode::customShortcut) {
-        if (const std::optional<CustomShortcut> shortcut = CustomShortcut::load(services_.preferences)) {
-            hotkey.setCustomShortcut(shortcut);
-            shortcut->save(services_.preferences);
-            if (hotkey.mode() == HotkeyMode::customShortcut) {
-                hotkey.stopMonitoring();
-                hotkey.startMonitoring();
-            }
-        }
+        hotkey.setCustomShortcut(CustomShortcut::load(services_.preferences));
     }
+    if (mode != hotkey.mode()) {
+        hotkey.setMode(mode);
+    }
+    reportHotkeyChange();
+}
+
+// A new shortcut in the running watch from the next key: the watch grabs no key, so it needs no restart.
+void AppDelegate::customShortcutChanged() {
+    services_.hotkeyService.setCustomShortcut(CustomShortcut::load(services_.preferences));
+    reportHotkeyChange();
+}
+
+void AppDelegate::reportHotkeyChange() {
     services_.analytics.track(UsageEvents::settingsChanged,
                               UsageEvents::settingsChangedProperties(QStringLiteral("hotkeyMode")));
 }
 
-void AppDelegate::analyticsOptInChanged(const QVariantMap& userInfo) {
-    const QVariant enabled = userInfo.value(QStringLiteral("enabled"));
-    if (enabled.typeId() == QMetaType::Bool && enabled.toBool()) {
+void AppDelegate::analyticsOptInChanged(bool enabled) {
+    if (enabled) {
         services_.analytics.start();
     } else {
         services_.analytics.stop();

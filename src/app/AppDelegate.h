@@ -2,6 +2,8 @@
 
 #include "app/OnboardingWindow.h"
 #include "app/StatusItem.h"
+#include "app/StatusItemController.h"
+#include "app/UpdateServices.h"
 #include "hotkey/HotkeyService.h"
 #include "hotkey/PanelActivation.h"
 #include "menu/AccessibilityService.h"
@@ -9,13 +11,10 @@
 #include "menu/MenuItemRunner.h"
 #include "platform/WindowSystem.h"
 #include "search/UsageTracker.h"
-#include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsNotifications.h"
 #include "telemetry/AnalyticsService.h"
-#include "update/SelfUpdater.h"
-#include "update/UpdateCheckService.h"
 
-#include <QMenu>
 #include <QObject>
 #include <QPointer>
 
@@ -28,19 +27,13 @@ namespace cv {
 
 class SearchPanelController;
 
-// The resident program's shell: wires the activation gesture to the search panel, remembers the last other
-// application in front, opens the onboarding window when it is needed, and follows the settings' mode and
-// opt-in notifications. Main thread.
+// The resident program's shell: runs the launch, wires the activation gesture to the search panel, remembers
+// the last other application in front, opens the onboarding, settings and About windows, and applies the
+// settings' hotkey and opt-in changes. The tray item and its menu are its StatusItemController's. Main
+// thread.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    // Finding and installing updates; the caller keeps them for the delegate's lifetime.
-    struct UpdateServices {
-        UpdateCheckService& check;
-        SelfUpdater& updater;
-        QString currentVersion;  // as the update events report it
-    };
-
     // Delay of the automatic update check after the launch.
     static constexpr std::chrono::milliseconds automaticUpdateCheckDelay{2000};
 
@@ -55,9 +48,9 @@ public:
         AnalyticsService& analytics;
         UsageTracker& usage;
         MenuItemRunner& runner;
-        NotificationCenter& notifications;
-        RunningApplication self;            // this program, as the workspace names it
-        StatusItem* statusItem = nullptr;   // none: no status item at all
+        SettingsNotifications& notifications;  // the changes the user makes in the settings
+        RunningApplication self;               // this program, as the workspace names it
+        StatusItem* statusItem = nullptr;      // none: no status item at all
         UpdateServices* updates = nullptr;  // none: the program neither checks for updates nor installs them
         // How the panel opens in this session; none: an X11 session's gesture, and no desktop shortcut.
         PanelActivation* activation = nullptr;
@@ -78,7 +71,7 @@ public:
 
     void setWindowFactories(WindowFactories factories) { windowFactories_ = std::move(factories); }
     // The status item, when it is known only after construction; before the launch.
-    void setStatusItem(StatusItem* item) { services_.statusItem = item; }
+    void setStatusItem(StatusItem* item) { statusItem_.setItem(item); }
 
     void toggleSearchPanel();
     void updateLastActiveApp();
@@ -86,56 +79,40 @@ public:
     void openSettings();
     void openAbout();
     void openAccessibilitySettings();
-    void openUpdateDownload();
     void quitApp();
     // The program was started again while running.
     void applicationShouldHandleReopen();
 
-    QMenu* statusMenu() const { return statusMenu_.get(); }
-    // The update offered in the status menu, once one was found.
-    const std::optional<UpdateCheckResult>& pendingUpdate() const { return pendingUpdate_; }
+    // The tray item and its menu.
+    StatusItemController& statusItem() { return statusItem_; }
     QWidget* settingsWindow() const { return settingsWindow_; }
     QWidget* aboutWindow() const { return aboutWindow_; }
-    // Whether the user can reach the program through its status item (shown, and the desktop has a tray).
-    bool statusItemReachable() const;
-    // Whether the desktop has a tray to show the status item in.
-    bool statusItemAvailable() const { return services_.statusItem && services_.statusItem->isAvailable(); }
 
     const std::optional<RunningApplication>& lastActiveApp() const { return lastActive_.application(); }
     SearchPanelController* searchPanelController() const { return searchPanelController_.get(); }
     OnboardingWindow* onboardingWindow() const { return onboardingWindow_; }
     int onboardingWindowsOpened() const { return onboardingWindowsOpened_; }
 
-Q_SIGNALS:
-    // The desktop's tray came or went (`statusItemAvailable` answers otherwise).
-    void statusItemAvailabilityChanged();
-
 private:
-    void setupStatusItem();
-    void sayWhetherTrayShown() const;
-    void buildStatusMenu();
-    void menuWillOpen();
-    void showStatusItemAsPreferred();
-    void showStatusIcon();
     void present(QPointer<QWidget>& window, const std::function<QWidget*()>& make);
     void setupHotkey();
     void setupWorkspaceObserver();
-    void setupUpdateObserver();
     void scheduleAutomaticUpdateCheck();
     void checkFirstLaunch();
     void openSearchPanel();
     void showOnboarding();
     void hotkeyModeChanged();
-    void analyticsOptInChanged(const QVariantMap& userInfo);
+    void customShortcutChanged();
+    void reportHotkeyChange();
+    void analyticsOptInChanged(bool enabled);
 
     Services services_;
     std::unique_ptr<PanelActivation> ownActivation_;
     PanelActivation& activation_;
     LastActiveApplication lastActive_;
+    StatusItemController statusItem_;
     std::unique_ptr<SearchPanelController> searchPanelController_;
     QPointer<OnboardingWindow> onboardingWindow_;
-    std::unique_ptr<QMenu> statusMenu_;
-    std::optional<UpdateCheckResult> pendingUpdate_;
     WindowFactories windowFactories_;
     QPointer<QWidget> settingsWindow_;
     QPointer<QWidget> aboutWindow_;

@@ -3,7 +3,6 @@
 #include "app/LinuxTexts.h"
 #include "app/LoginItemCheckBox.h"
 #include "app/SettingsControls.h"
-#include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 
 #include <QLabel>
@@ -12,7 +11,7 @@
 
 namespace cv {
 
-SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, NotificationCenter& notifications,
+SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, SettingsNotifications& notifications,
                                                LoginItem& loginItem, std::function<bool()> trayAvailable,
                                                QWidget* parent)
     : QGroupBox(QStringLiteral("General"), parent)
@@ -47,7 +46,7 @@ SettingsGeneralSection::SettingsGeneralSection(Preferences& preferences, Notific
         loginItemNote_->show();
     });
     connect(hideTrayIcon_, &BoundCheckBox::userToggled, this, [this] {
-        notifications_.post(Notifications::menuBarIconVisibilityChanged);
+        Q_EMIT notifications_.menuBarIconVisibilityChanged();
         showQuitRow();
     });
     connect(quitButton_, &QPushButton::clicked, this, &SettingsGeneralSection::quitRequested);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/LoginItem.h"
-#include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsNotifications.h"
 
 #include <QGroupBox>
 
@@ -22,8 +22,9 @@ class SettingsGeneralSection : public QGroupBox {
     Q_OBJECT
 public:
     // `trayAvailable`: whether the desktop shows a tray; without one the quit row stays shown.
-    SettingsGeneralSection(Preferences& preferences, NotificationCenter& notifications, LoginItem& loginItem,
-                           std::function<bool()> trayAvailable, QWidget* parent = nullptr);
+    SettingsGeneralSection(Preferences& preferences, SettingsNotifications& notifications,
+                           LoginItem& loginItem, std::function<bool()> trayAvailable,
+                           QWidget* parent = nullptr);
     ~SettingsGeneralSection() override;
 
     LoginItemCheckBox* launchAtLogin() const { return launchAtLogin_; }
@@ -42,7 +43,7 @@ Q_SIGNALS:
 
 private:
     Preferences& preferences_;
-    NotificationCenter& notifications_;
+    SettingsNotifications& notifications_;
     std::function<bool()> trayAvailable_;
     LoginItemCheckBox* launchAtLogin_;
     QLabel* loginItemNote_;

@@ -4,7 +4,6 @@
 #include "app/LinuxTexts.h"
 #include "app/PanelOpeningTexts.h"
 #include "app/SettingsControls.h"
-#include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 
 #include <QComboBox>
@@ -31,7 +30,7 @@ constexpr ModeRow modeRows[] = {
 
 }  // namespace
 
-SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, NotificationCenter& notifications,
+SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, SettingsNotifications& notifications,
                                              HotkeyService& hotkey, DesktopKeyBinding* desktopShortcut,
                                              PanelActivation* activation, QWidget* parent)
     : QGroupBox(QStringLiteral("Hotkey"), parent)
@@ -129,7 +128,7 @@ void SettingsHotkeySection::setRecordedShortcut(std::optional<CustomShortcut> sh
     }
     recordedShortcut_ = shortcut;
     shortcut->save(preferences_);
-    notifications_.post(Notifications::hotkeyModeChanged);
+    Q_EMIT notifications_.customShortcutChanged();
 }
 
 void SettingsHotkeySection::pickMode(HotkeyMode mode) {
@@ -138,7 +137,7 @@ void SettingsHotkeySection::pickMode(HotkeyMode mode) {
     }
     preferences_.writeObject(PreferenceKeys::hotkeyMode, rawValue(mode));
     showState();
-    notifications_.post(Notifications::hotkeyModeChanged);
+    Q_EMIT notifications_.hotkeyModeChanged();
 }
 
 void SettingsHotkeySection::showState() {

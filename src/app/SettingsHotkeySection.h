@@ -4,8 +4,8 @@
 #include "hotkey/HotkeyMode.h"
 #include "hotkey/HotkeyService.h"
 #include "hotkey/PanelActivation.h"
-#include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsNotifications.h"
 
 #include <QGroupBox>
 
@@ -25,15 +25,16 @@ class SettingsWarning;
 
 // "Hotkey": the Secure Input and accessibility warnings, in a Wayland session how the panel opens there, the
 // activation method, and the row of the custom shortcut with a place for the recorder. Every change is
-// written to the store first and then announced with hotkeyModeChanged.
+// written to the store first, once, and then announced: hotkeyModeChanged for a mode, customShortcutChanged
+// for a shortcut.
 class SettingsHotkeySection : public QGroupBox {
     Q_OBJECT
 public:
     // `desktopShortcut`: the desktop's own shortcut for the panel, offered where the desktop keeps one.
     // `activation`: how the panel opens in this session; none: by the gesture.
-    SettingsHotkeySection(Preferences& preferences, NotificationCenter& notifications, HotkeyService& hotkey,
-                          DesktopKeyBinding* desktopShortcut = nullptr, PanelActivation* activation = nullptr,
-                          QWidget* parent = nullptr);
+    SettingsHotkeySection(Preferences& preferences, SettingsNotifications& notifications,
+                          HotkeyService& hotkey, DesktopKeyBinding* desktopShortcut = nullptr,
+                          PanelActivation* activation = nullptr, QWidget* parent = nullptr);
     ~SettingsHotkeySection() override;
 
     // Puts the recorder into the shortcut row (the section takes it over); it shows recordedShortcut() and
@@ -62,7 +63,7 @@ private:
     void showState();
 
     Preferences& preferences_;
-    NotificationCenter& notifications_;
+    SettingsNotifications& notifications_;
     HotkeyService& hotkey_;
     PanelActivation* activation_;
     std::optional<CustomShortcut> recordedShortcut_;

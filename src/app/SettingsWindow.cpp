@@ -4,7 +4,6 @@
 #include "app/SettingsGeneralSection.h"
 #include "app/SettingsHotkeySection.h"
 #include "app/SettingsUpdatesSection.h"
-#include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "ui/RoleLook.h"
 #include "ui/Theme.h"
@@ -160,10 +159,8 @@ QWidget* SettingsWindow::makePrivacySection() {
     analyticsToggle_ =
         new BoundCheckBox(QStringLiteral("Share anonymous usage data"), services_.preferences,
                           PreferenceKeys::analyticsEnabled, &Preferences::analyticsEnabled, section);
-    connect(analyticsToggle_, &BoundCheckBox::userToggled, this, [this](bool enabled) {
-        services_.notifications.post(Notifications::analyticsOptInChanged,
-                                     {{QStringLiteral("enabled"), enabled}});
-    });
+    connect(analyticsToggle_, &BoundCheckBox::userToggled, this,
+            [this](bool enabled) { Q_EMIT services_.notifications.analyticsOptInChanged(enabled); });
     layout->addWidget(analyticsToggle_);
     layout->addWidget(makeCaption(
         QStringLiteral(

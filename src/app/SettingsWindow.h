@@ -5,8 +5,8 @@
 #include "platform/DesktopKeyBinding.h"
 #include "platform/LoginItem.h"
 #include "search/UsageTracker.h"
-#include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsNotifications.h"
 #include "update/SelfUpdater.h"
 #include "update/UpdateCheckBuildSettings.h"
 #include "update/UpdateCheckService.h"
@@ -35,7 +35,7 @@ class SettingsUpdatesSection;
 // What the settings window reads, writes and asks.
 struct SettingsServices {
     Preferences& preferences;
-    NotificationCenter& notifications;
+    SettingsNotifications& notifications;
     HotkeyService& hotkeyService;
     UsageTracker& usage;
     LoginItem& loginItem;

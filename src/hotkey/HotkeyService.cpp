@@ -14,10 +14,9 @@ constexpr quint64 fourModifiers = CustomShortcut::modifierMask;
 
 }  // namespace
 
-HotkeyService::HotkeyService(Preferences& preferences, KeyEventSource& source, Accessibility& accessibility,
-                             Clock& clock, QObject* parent)
+HotkeyService::HotkeyService(const Preferences& preferences, KeyEventSource& source,
+                             Accessibility& accessibility, Clock& clock, QObject* parent)
     : QObject(parent)
-    , preferences_(preferences)
     , source_(source)
     , accessibility_(accessibility)
     , clock_(clock)
@@ -54,7 +53,6 @@ void HotkeyService::stopMonitoring() {
 bool HotkeyService::setMode(HotkeyMode mode) {
     stopMonitoring();
     mode_ = mode;
-    preferences_.writeObject(PreferenceKeys::hotkeyMode, rawValue(mode));
     return startMonitoring();
 }
 

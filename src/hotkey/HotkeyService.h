@@ -24,8 +24,8 @@ public:
     static constexpr std::chrono::milliseconds doubleTapInterval{300};
     static constexpr std::chrono::milliseconds permissionPollInterval{2000};
 
-    // Reads the mode and the custom shortcut from the store; starts nothing.
-    HotkeyService(Preferences& preferences, KeyEventSource& source, Accessibility& accessibility,
+    // Reads the mode and the custom shortcut from the store, once; starts nothing.
+    HotkeyService(const Preferences& preferences, KeyEventSource& source, Accessibility& accessibility,
                   Clock& clock, QObject* parent = nullptr);
     ~HotkeyService() override;
 
@@ -33,6 +33,7 @@ public:
 
     bool startMonitoring();
     void stopMonitoring();
+    // Restarts the watch in `mode`; the stored mode is the settings' to write, not the service's.
     bool setMode(HotkeyMode mode);
 
     HotkeyMode mode() const { return mode_; }
@@ -73,7 +74,6 @@ private:
     void pollTick();
     void setActive(bool active);
 
-    Preferences& preferences_;
     KeyEventSource& source_;
     Accessibility& accessibility_;
     Clock& clock_;

@@ -82,28 +82,28 @@ int runResidentProgram(int argc, char* argv[]) {
     // How the panel opens in this session, for the tray, the settings and the first-run window alike.
     PanelActivation activation(DesktopSession::fromEnvironment().kind(), hotkey, &backends.gnomeShortcut,
                                &shortcutRoute);
-    AppDelegate::Services services{
-        preferences,
-        accessibility,
-        workspace,
-        windowSystem,
-        clock,
-        menus,
-        hotkey,
-        analytics,
-        usage,
-        runner,
-        NotificationCenter::defaultCenter(),
-        RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt},
-        nullptr,
-        updates.services()};
-    services.activation = &activation;
-    AppDelegate delegate(services);
+    // The settings window tells the shell what the user changed.
+    SettingsNotifications settingsNotifications;
+    AppDelegate delegate(AppDelegate::Services{
+        .preferences = preferences,
+        .accessibility = accessibility,
+        .workspace = workspace,
+        .windowSystem = windowSystem,
+        .clock = clock,
+        .accessibilityService = menus,
+        .hotkeyService = hotkey,
+        .analytics = analytics,
+        .usage = usage,
+        .runner = runner,
+        .notifications = settingsNotifications,
+        .self = RunningApplication{::getpid(), QStringLiteral("Cindervault"), std::nullopt},
+        .statusItem = nullptr,  // known once the tray host answered
+        .updates = updates.services(),
+        .activation = &activation});
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggleSearchPanel);
-    ResidentWindows windows(backends, hotkey, activation, NotificationCenter::defaultCenter(), delegate,
-                            updates);
+    ResidentWindows windows(backends, hotkey, activation, settingsNotifications, delegate, updates);
     delegate.setWindowFactories(windows.factories());
     // The chosen theme, at start and whenever it or the desktop's light or dark preference changes.
     PortalAppearance desktopAppearance;

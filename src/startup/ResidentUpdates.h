@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppDelegate.h"
+#include "app/UpdateServices.h"
 #include "platform/linux/install/UserInstall.h"
 #include "platform/qt/NetworkHttpDownload.h"
 #include "platform/qt/NetworkHttpFetch.h"
@@ -26,9 +26,7 @@ public:
     // How this build is updated.
     UpdateMethod method() const { return method_; }
     // The check and the self-updater; none unless the build updates itself.
-    AppDelegate::UpdateServices* services() {
-        return method_ == UpdateMethod::selfUpdater ? &services_ : nullptr;
-    }
+    UpdateServices* services() { return method_ == UpdateMethod::selfUpdater ? &services_ : nullptr; }
 
 private:
     UpdateMethod method_;
@@ -37,7 +35,7 @@ private:
     UserInstall install_;
     UpdateCheckService check_;
     SelfUpdater updater_;
-    AppDelegate::UpdateServices services_;
+    UpdateServices services_;
 };
 
 }  // namespace cv

@@ -28,13 +28,24 @@ QWidget* ResidentWindows::makeSettings() {
     const AboutContent site = aboutContent(backends_.system, AboutBuildSettings::compiledIn());
     const QUrl privacy =
         site.productUrl.isValid() ? site.productUrl.resolved(QUrl(QStringLiteral("privacy/"))) : QUrl();
-    AppDelegate::UpdateServices* updates = updates_.services();
-    auto* window = new SettingsWindow(SettingsServices{
-        backends_.preferences, notifications_, hotkey_, backends_.usage, backends_.autostart, openInBrowser,
-        privacy, [this] { return delegate_.statusItemAvailable(); }, updates ? &updates->check : nullptr,
-        updates ? &updates->updater : nullptr, updates_.method(), &backends_.gnomeShortcut, &activation_});
+    UpdateServices* updates = updates_.services();
+    StatusItemController& statusItem = delegate_.statusItem();
+    auto* window = new SettingsWindow(
+        SettingsServices{.preferences = backends_.preferences,
+                         .notifications = notifications_,
+                         .hotkeyService = hotkey_,
+                         .usage = backends_.usage,
+                         .loginItem = backends_.autostart,
+                         .openUrl = openInBrowser,
+                         .privacyPolicyUrl = privacy,
+                         .trayAvailable = [&statusItem] { return statusItem.isAvailable(); },
+                         .updateCheck = updates ? &updates->check : nullptr,
+                         .selfUpdater = updates ? &updates->updater : nullptr,
+                         .updateMethod = updates_.method(),
+                         .desktopShortcut = &backends_.gnomeShortcut,
+                         .activation = &activation_});
     QObject::connect(window, &SettingsWindow::quitRequested, &delegate_, &AppDelegate::quitApp);
-    QObject::connect(&delegate_, &AppDelegate::statusItemAvailabilityChanged, window,
+    QObject::connect(&statusItem, &StatusItemController::availabilityChanged, window,
                      &SettingsWindow::trayAvailabilityChanged);
     QObject::connect(window, &SettingsWindow::openAccessibilitySettingsRequested, &delegate_,
                      &AppDelegate::openAccessibilitySettings);

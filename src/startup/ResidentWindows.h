@@ -12,7 +12,7 @@ class ResidentUpdates;
 class ResidentWindows {
 public:
     ResidentWindows(ResidentBackends& backends, HotkeyService& hotkey, PanelActivation& activation,
-                    NotificationCenter& notifications, AppDelegate& delegate, ResidentUpdates& updates)
+                    SettingsNotifications& notifications, AppDelegate& delegate, ResidentUpdates& updates)
         : backends_(backends)
         , hotkey_(hotkey)
         , activation_(activation)
@@ -29,7 +29,7 @@ private:
     ResidentBackends& backends_;
     HotkeyService& hotkey_;
     PanelActivation& activation_;
-    NotificationCenter& notifications_;
+    SettingsNotifications& notifications_;
     AppDelegate& delegate_;
     ResidentUpdates& updates_;
 };

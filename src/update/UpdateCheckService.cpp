@@ -1,7 +1,5 @@
 #include "update/UpdateCheckService.h"
 
-#include "settings/NotificationCenter.h"
-#include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "telemetry/SystemFacts.h"
 #include "telemetry/UsageEvents.h"
@@ -91,8 +89,7 @@ void UpdateCheckService::finishAutomaticCheck(const UpdateCheckOutcome& outcome)
     services_.preferences.writeObject(PreferenceKeys::lastUpdateCheckDate, services_.clock.now());
     if (const UpdateCheckResult* result = outcome.result()) {
         if (result->isNewer) {
-            NotificationCenter::defaultCenter().post(Notifications::updateAvailable,
-                                                     {{QString(updateKey), QVariant::fromValue(*result)}});
+            Q_EMIT updateAvailable(*result);
             services_.analytics.track(
                 UsageEvents::updateAvailable,
                 UsageEvents::updateProperties(currentAppVersion(services_.system), result->latestVersion));
@@ -105,14 +102,6 @@ void UpdateCheckService::finishAutomaticCheck(const UpdateCheckOutcome& outcome)
             {error.typeName(), error.description()},
             {{QStringLiteral("source"), QStringLiteral("auto_update_check")}});
     }
-}
-
-std::optional<UpdateCheckResult> UpdateCheckService::updateOf(const QVariantMap& userInfo) {
-    const QVariant update = userInfo.value(QString(updateKey));
-    if (update.metaType() != QMetaType::fromType<UpdateCheckResult>()) {
-        return std::nullopt;
-    }
-    return update.value<UpdateCheckResult>();
 }
 
 }  // namespace cv

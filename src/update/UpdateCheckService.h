@@ -8,7 +8,6 @@
 #include "telemetry/CrashReporting.h"
 #include "update/UpdateCheckOutcome.h"
 
-#include <QLatin1StringView>
 #include <QObject>
 #include <QUrl>
 
@@ -29,12 +28,11 @@ namespace cv {
 //
 // Two ways in:
 // - checkForUpdatesIfDue(), once per launch, shortly after start-up: checks when automatic checks are on and
-//   a day has passed since the last automatic one; a newer version is posted as
-//   Notifications::updateAvailable (userInfo updateKey: the UpdateCheckResult, see updateOf()) and sent as
+//   a day has passed since the last automatic one; a newer version is emitted as updateAvailable and sent as
 //   the update_available event; a failure is reported to the crash-report client only while telemetry is
 //   started, and never shown.
-// - checkForUpdates(completion), on the user's request: the caller shows the outcome; nothing is posted, sent
-//   or stored.
+// - checkForUpdates(completion), on the user's request: the caller shows the outcome; nothing is emitted,
+//   sent or stored.
 class UpdateCheckService : public QObject {
     Q_OBJECT
 
@@ -52,8 +50,6 @@ public:
 
     // The least time between two automatic checks.
     static constexpr std::chrono::seconds automaticCheckInterval{86'400};
-    // The key of the result in the userInfo of Notifications::updateAvailable.
-    static constexpr QLatin1StringView updateKey{"update"};
 
     UpdateCheckService(Collaborators collaborators, std::optional<QUrl> manifestUrl,
                        QObject* parent = nullptr);
@@ -68,8 +64,10 @@ public:
     // outcome.
     void checkForUpdatesIfDue();
 
-    // The result carried by an updateAvailable notification.
-    static std::optional<UpdateCheckResult> updateOf(const QVariantMap& userInfo);
+Q_SIGNALS:
+    // An automatic check found `update`, a newer version than the running one; emitted before the
+    // update_available event is sent.
+    void updateAvailable(const cv::UpdateCheckResult& update);
 
 private:
     bool automaticCheckIsDue() const;

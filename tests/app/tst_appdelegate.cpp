@@ -1,12 +1,12 @@
 #include "app/AppDelegate.h"
 #include "app/OnboardingView.h"
 #include "app/OnboardingWindow.h"
+#include "app/SettingsHotkeySection.h"
 #include "hotkey/DesktopShortcutRoute.h"
 #include "hotkey/HotkeyMode.h"
 #include "hotkey/HotkeyService.h"
 #include "panel/SearchPanel.h"
 #include "panel/SearchPanelController.h"
-#include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "support/FakeDesktopShortcut.h"
 #include "support/FakeStatusItem.h"
@@ -19,6 +19,7 @@
 #include "support/UpdateStack.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,7 +40,7 @@ struct Shell : SearchFixture {
     FakeSystemInfo system;
     RecordingCrashReporting crash;
     RecordingHttpClient http;
-    NotificationCenter notifications;
+    SettingsNotifications notifications;
     AnalyticsService analytics{
         preferences, clock, http,
         system,      crash, {"A-US-0000000001", QUrl("https://us.aptabase.com/api/v0/event"), {}}};
@@ -48,12 +49,23 @@ struct Shell : SearchFixture {
     std::unique_ptr<AppDelegate> delegate;
     static constexpr pid_t selfPid = 1;
 
-    AppDelegate& launch(AppDelegate::UpdateServices* updates = nullptr,
-                        PanelActivation* activation = nullptr) {
+    AppDelegate& launch(UpdateServices* updates = nullptr, PanelActivation* activation = nullptr) {
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
-            preferences, accessibility, workspace, windowSystem, clock, service, hotkey, analytics, usage,
-            runner, notifications, RunningApplication{selfPid, QStringLiteral("Cindervault"), std::nullopt},
-            &statusItem, updates, activation});
+            .preferences = preferences,
+            .accessibility = accessibility,
+            .workspace = workspace,
+            .windowSystem = windowSystem,
+            .clock = clock,
+            .accessibilityService = service,
+            .hotkeyService = hotkey,
+            .analytics = analytics,
+            .usage = usage,
+            .runner = runner,
+            .notifications = notifications,
+            .self = RunningApplication{selfPid, QStringLiteral("Cindervault"), std::nullopt},
+            .statusItem = &statusItem,
+            .updates = updates,
+            .activation = activation});
         delegate->setWindowFactories({[] { return new QWidget; }, [] { return new QWidget; }});
         delegate->applicationDidFinishLaunching();
         return *delegate;
@@ -87,12 +99,17 @@ private:
     FakeHttpDownload& download_;
 };
 
-QVariantMap updateNotice(const QString& version) {
-    UpdateCheckResult result;
-    result.latestVersion = version;
-    result.downloadURL = QUrl(QStringLiteral("https://updates.example/Cindervault-%1.tar.xz").arg(version));
-    result.isNewer = true;
-    return {{QStringLiteral("update"), QVariant::fromValue(result)}};
+// The automatic check runs now and finds `version`; true once its end is stored.
+bool automaticCheckFinds(UpdateStack& stack, const QString& version) {
+    const qsizetype before = stack.fetch.gets.size();
+    stack.check->checkForUpdatesIfDue();
+    if (stack.fetch.gets.size() == before) {
+        return false;
+    }
+    stack.answerManifest(version);
+    return QTest::qWaitFor([&] {
+        return stack.checkFixture.preferences.lastUpdateCheckDate() == stack.checkFixture.clock.now();
+    });
 }
 
 }  // namespace
@@ -168,7 +185,7 @@ private Q_SLOTS:
         shell.launch();
         shell.preferences.writeObject(PreferenceKeys::hotkeyMode, QStringLiteral("customShortcut"));
         CustomShortcut{40, 0x100000 | 0x20000}.save(shell.preferences);
-        shell.notifications.post(Notifications::hotkeyModeChanged);
+        Q_EMIT shell.notifications.hotkeyModeChanged();
         QCOMPARE(shell.hotkey.mode(), HotkeyMode::customShortcut);
         QCOMPARE(shell.hotkey.customShortcut(), (CustomShortcut{40, 0x100000 | 0x20000}));
         QVERIFY(shell.hotkey.isActive());
@@ -177,17 +194,88 @@ private Q_SLOTS:
         QTRY_VERIFY(shell.panelVisible());
     }
 
+    // A change in the settings is written once, by the settings, and applied with at most one restart of the
+    // keyboard watch: the mode picked restarts it in the new mode, a new shortcut applies from the next key.
+    void oneChangeMakesOneWriteAndAtMostOneRestart_data() {
+        QTest::addColumn<QString>("modeBefore");
+        QTest::addColumn<QString>("change");  // a row of the picker, or "record" for a new shortcut
+        QTest::addColumn<int>("modeWrites");
+        QTest::addColumn<int>("shortcutWrites");  // of each of its two keys
+        QTest::addColumn<int>("restarts");
+        QTest::addColumn<int>("modeAfter");
+        QTest::newRow("double tap to custom")
+            << "doubleTapCommand"
+            << "Custom shortcut" << 1 << 0 << 1 << int(HotkeyMode::customShortcut);
+        QTest::newRow("custom to double tap")
+            << "customShortcut"
+            << "Double-tap Ctrl" << 1 << 0 << 1 << int(HotkeyMode::doubleTapCommand);
+        QTest::newRow("new shortcut in custom mode")
+            << "customShortcut"
+            << "record" << 0 << 1 << 0 << int(HotkeyMode::customShortcut);
+    }
+    void oneChangeMakesOneWriteAndAtMostOneRestart() {
+        QFETCH(QString, modeBefore);
+        QFETCH(QString, change);
+        QFETCH(int, modeWrites);
+        QFETCH(int, shortcutWrites);
+        QFETCH(int, restarts);
+        QFETCH(int, modeAfter);
+        constexpr quint64 ctrlShift = 0x100000 | 0x20000;
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.preferences.writeBool(PreferenceKeys::analyticsEnabled, true);
+        shell.preferences.writeObject(PreferenceKeys::hotkeyMode, modeBefore);
+        CustomShortcut{40, ctrlShift}.save(shell.preferences);
+        HotkeyService& hotkey = shell.hotkey;  // in the stored state, as the resident's starts
+        hotkey.setMode(hotkeyModeFromStored(modeBefore));
+        hotkey.setCustomShortcut(CustomShortcut::load(shell.preferences));
+        shell.launch();
+        SettingsHotkeySection section(shell.preferences, shell.notifications, hotkey);
+        const auto writes = [&shell](QLatin1StringView key) { return shell.store.writeCount(key); };
+        const int writesBefore = shell.store.writeCount();
+        const int modeWritesBefore = writes(PreferenceKeys::hotkeyMode);
+        const int keyWritesBefore = writes(PreferenceKeys::customHotkeyKeyCode);
+        const int modifierWritesBefore = writes(PreferenceKeys::customHotkeyModifiers);
+        const int startsBefore = shell.keyboard.starts;
+        const qsizetype eventsBefore = shell.sentEvents().size();
+
+        const CustomShortcut recorded{41, ctrlShift};
+        if (change == u"record") {
+            section.setRecordedShortcut(recorded);
+        } else {
+            QComboBox* picker = section.modePicker();
+            const int row = picker->findText(change);
+            QVERIFY(row >= 0);
+            picker->setCurrentIndex(row);
+            Q_EMIT picker->activated(row);  // as the user's choice does
+        }
+
+        QCOMPARE(writes(PreferenceKeys::hotkeyMode) - modeWritesBefore, modeWrites);
+        QCOMPARE(writes(PreferenceKeys::customHotkeyKeyCode) - keyWritesBefore, shortcutWrites);
+        QCOMPARE(writes(PreferenceKeys::customHotkeyModifiers) - modifierWritesBefore, shortcutWrites);
+        QCOMPARE(shell.store.writeCount() - writesBefore, modeWrites + 2 * shortcutWrites);
+        QCOMPARE(shell.keyboard.starts - startsBefore, restarts);
+        QCOMPARE(int(hotkey.mode()), modeAfter);
+        QVERIFY(hotkey.isActive());
+        QCOMPARE(shell.sentEvents().mid(eventsBefore), QStringList{"settings_changed"});
+        if (modeAfter == int(HotkeyMode::customShortcut)) {
+            // The shortcut watched is the one stored now: a new one at once, the old one no more.
+            const CustomShortcut watched = change == u"record" ? recorded : CustomShortcut{40, ctrlShift};
+            QCOMPARE(hotkey.customShortcut(), std::optional(watched));
+            shell.keyboard.keyDown(watched.keyCode, watched.modifiers);
+            QTRY_VERIFY(shell.panelVisible());
+        }
+    }
+
     void optInNotificationStartsAndStopsTelemetry() {
         Shell shell;
         shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
         shell.launch();
         QVERIFY(!shell.analytics.isStarted());
         shell.preferences.writeBool(PreferenceKeys::analyticsEnabled, true);
-        shell.notifications.post(Notifications::analyticsOptInChanged, {{"enabled", true}});
+        Q_EMIT shell.notifications.analyticsOptInChanged(true);
         QVERIFY(shell.analytics.isStarted());
-        shell.notifications.post(Notifications::analyticsOptInChanged);  // no userInfo: off
-        QVERIFY(!shell.analytics.isStarted());
-        shell.notifications.post(Notifications::analyticsOptInChanged, {{"enabled", "yes"}});
+        Q_EMIT shell.notifications.analyticsOptInChanged(false);
         QVERIFY(!shell.analytics.isStarted());
     }
 };
@@ -228,7 +316,7 @@ private Q_SLOTS:
                                    "-",
                                    "Quit Cindervault"};
         QCOMPARE(titles(shell.statusItem.menu), inactive);
-        QCOMPARE(shell.statusItem.menu.data(), delegate.statusMenu());
+        QCOMPARE(shell.statusItem.menu.data(), delegate.statusItem().menu());
         // A warning sign, from the icon theme, else (no theme, no such icon) from the style.
         QVERIFY(
             !item(shell.statusItem.menu, "Hotkey inactive — turn on accessibility support")->icon().isNull());
@@ -299,7 +387,7 @@ private Q_SLOTS:
         delegate.applicationShouldHandleReopen();
         QVERIFY(delegate.settingsWindow() && delegate.settingsWindow()->isVisible());
         shell.preferences.writeBool(PreferenceKeys::hideMenuBarIcon, false);
-        shell.notifications.post(Notifications::menuBarIconVisibilityChanged);
+        Q_EMIT shell.notifications.menuBarIconVisibilityChanged();
         QVERIFY(shell.statusItem.visible);
     }
 
@@ -330,7 +418,7 @@ private Q_SLOTS:
         Shell shell;
         shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
         AppDelegate& delegate = shell.launch();
-        QSignalSpy changes(&delegate, &AppDelegate::statusItemAvailabilityChanged);
+        QSignalSpy changes(&delegate.statusItem(), &StatusItemController::availabilityChanged);
         shell.statusItem.setAvailable(false);
         QCOMPARE(changes.size(), 1);
         delegate.openAccessibilitySettings();
@@ -350,8 +438,7 @@ private Q_SLOTS:
     }
 
     // An update found by the automatic check is offered in the menu, behind a separator, and the icon takes
-    // its badge; choosing the entry sends update_install_started, then starts the download. A notice
-    // without a usable result changes nothing.
+    // its badge; choosing the entry sends update_install_started, then starts the download of that update.
     void anUpdateFoundIsOfferedInTheMenu() {
         Shell shell;
         shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
@@ -359,16 +446,14 @@ private Q_SLOTS:
         FakeHttpDownload download;
         DownloadAfterEvents watched(shell, download);
         UpdateStack stack(&watched);
-        AppDelegate::UpdateServices updates{*stack.check, *stack.updater, QStringLiteral("1.4.2")};
+        UpdateServices updates{*stack.check, *stack.updater, QStringLiteral("1.4.2")};
         AppDelegate& delegate = shell.launch(&updates);
-        const int menusBefore = shell.statusItem.menusSet;
-        shell.notifications.post(Notifications::updateAvailable, {{QStringLiteral("update"), 7}});
-        QCOMPARE(shell.statusItem.menusSet, menusBefore);
-        QVERIFY(!delegate.pendingUpdate());
+        const StatusItemController& tray = delegate.statusItem();
+        QVERIFY(!tray.pendingUpdate());
         QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
 
-        shell.notifications.post(Notifications::updateAvailable, updateNotice(QStringLiteral("2.1.0")));
-        QCOMPARE(delegate.pendingUpdate()->latestVersion, QStringLiteral("2.1.0"));
+        QVERIFY(automaticCheckFinds(stack, QStringLiteral("2.1.0")));
+        QCOMPARE(tray.pendingUpdate()->latestVersion, QStringLiteral("2.1.0"));
         QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault — update available"));
         const QList<QAction*> actions = shell.statusItem.menu->actions();
         QAction* entry = item(shell.statusItem.menu, "Download Update — v2.1.0");
@@ -388,23 +473,11 @@ private Q_SLOTS:
         QCOMPARE(sent.value("props").toObject().value("current_version").toString(), QStringLiteral("1.4.2"));
         QCOMPARE(sent.value("props").toObject().value("latest_version").toString(), QStringLiteral("2.1.0"));
 
-        // A later notice replaces the offer.
-        shell.notifications.post(Notifications::updateAvailable, updateNotice(QStringLiteral("2.2.0")));
+        // The next day's check finds a later one, which replaces the offer.
+        stack.checkFixture.clock.advance(std::chrono::hours(24));
+        QVERIFY(automaticCheckFinds(stack, QStringLiteral("2.2.0")));
         QVERIFY(item(shell.statusItem.menu, "Download Update — v2.2.0"));
         QVERIFY(!item(shell.statusItem.menu, "Download Update — v2.1.0"));
-    }
-
-    // A build that does not update itself (a package, or one without an update server) offers no update,
-    // whoever posts a notice: the entry could not install it.
-    void withoutUpdateServicesNoUpdateIsOffered() {
-        Shell shell;
-        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
-        AppDelegate& delegate = shell.launch();
-        const QStringList before = titles(shell.statusItem.menu);
-        shell.notifications.post(Notifications::updateAvailable, updateNotice(QStringLiteral("2.1.0")));
-        QVERIFY(!delegate.pendingUpdate());
-        QCOMPARE(titles(shell.statusItem.menu), before);
-        QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
     }
 
     // The automatic check runs once, 2 s after the launch, not before.
@@ -412,7 +485,7 @@ private Q_SLOTS:
         Shell shell;
         shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
         UpdateStack stack;
-        AppDelegate::UpdateServices updates{*stack.check, *stack.updater, QStringLiteral("1.4.2")};
+        UpdateServices updates{*stack.check, *stack.updater, QStringLiteral("1.4.2")};
         QElapsedTimer elapsed;
         elapsed.start();
         shell.launch(&updates);

@@ -7,7 +7,6 @@
 #include "app/SettingsWindow.h"
 #include "app/SymbolLabel.h"
 #include "hotkey/DesktopShortcutRoute.h"
-#include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeDesktopAppearance.h"
@@ -54,7 +53,7 @@ namespace {
 
 namespace Keys = PreferenceKeys;
 
-// One posted notification, with the stored value of its key at the moment it was posted.
+// One change the window told of, with the stored value of its key at that moment.
 struct Post {
     QString name;
     QVariantMap userInfo;
@@ -73,24 +72,38 @@ struct Harness : SettingsWindowServices {
     std::unique_ptr<SettingsWindow> window;
 
     Harness() {
-        const std::pair<QLatin1StringView, QLatin1StringView> watched[] = {
-            {Notifications::hotkeyModeChanged, Keys::hotkeyMode},
-            {Notifications::menuBarIconVisibilityChanged, Keys::hideMenuBarIcon},
-            {Notifications::analyticsOptInChanged, Keys::analyticsEnabled},
-            {Notifications::updateAvailable, Keys::lastUpdateCheckDate}};
-        for (const auto& [name, key] : watched) {
-            notifications.addObserver(name, &store, [this, name, key](const QVariantMap& userInfo) {
-                posts.append({name, userInfo, store.value(key)});
-            });
-        }
+        const auto record = [this](const QString& name, QLatin1StringView key) {
+            return [this, name, key] { posts.append({name, {}, store.value(key)}); };
+        };
+        QObject::connect(&notifications, &SettingsNotifications::hotkeyModeChanged, &store,
+                         record(QStringLiteral("hotkeyModeChanged"), Keys::hotkeyMode));
+        QObject::connect(&notifications, &SettingsNotifications::customShortcutChanged, &store,
+                         record(QStringLiteral("customShortcutChanged"), Keys::customHotkeyKeyCode));
+        QObject::connect(&notifications, &SettingsNotifications::menuBarIconVisibilityChanged, &store,
+                         record(QStringLiteral("menuBarIconVisibilityChanged"), Keys::hideMenuBarIcon));
+        QObject::connect(&notifications, &SettingsNotifications::analyticsOptInChanged, &store,
+                         [this](bool enabled) {
+                             posts.append({QStringLiteral("analyticsOptInChanged"),
+                                           {{QStringLiteral("enabled"), enabled}},
+                                           store.value(Keys::analyticsEnabled)});
+                         });
     }
 
     SettingsWindow& open() {
-        window = std::make_unique<SettingsWindow>(SettingsServices{
-            preferences, notifications, hotkey, usage, loginItem,
-            [this](const QUrl& url) { openedUrls.append(url); }, privacyPolicyUrl,
-            [this] { return trayAvailable; }, selfUpdating ? updates.check.get() : nullptr,
-            selfUpdating ? updates.updater.get() : nullptr, updateMethod, &desktopShortcut, activation});
+        window = std::make_unique<SettingsWindow>(
+            SettingsServices{.preferences = preferences,
+                             .notifications = notifications,
+                             .hotkeyService = hotkey,
+                             .usage = usage,
+                             .loginItem = loginItem,
+                             .openUrl = [this](const QUrl& url) { openedUrls.append(url); },
+                             .privacyPolicyUrl = privacyPolicyUrl,
+                             .trayAvailable = [this] { return trayAvailable; },
+                             .updateCheck = selfUpdating ? updates.check.get() : nullptr,
+                             .selfUpdater = selfUpdating ? updates.updater.get() : nullptr,
+                             .updateMethod = updateMethod,
+                             .desktopShortcut = &desktopShortcut,
+                             .activation = activation});
         window->show();
         return *window;
     }
@@ -226,9 +239,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("notification");
         QTest::addColumn<bool>("withEnabled");
         QTest::newRow("hide") << "hide" << QString(Keys::hideMenuBarIcon)
-                              << QString(Notifications::menuBarIconVisibilityChanged) << false;
+                              << QStringLiteral("menuBarIconVisibilityChanged") << false;
         QTest::newRow("analytics") << "analytics" << QString(Keys::analyticsEnabled)
-                                   << QString(Notifications::analyticsOptInChanged) << true;
+                                   << QStringLiteral("analyticsOptInChanged") << true;
         QTest::newRow("updates") << "updates" << QString(Keys::autoUpdateCheck) << QString() << false;
         QTest::newRow("login") << "login" << QString(Keys::launchAtLogin) << QString() << false;
     }
@@ -404,7 +417,7 @@ private Q_SLOTS:
         QCOMPARE(warning->button()->text(), QStringLiteral("Switch to Double-tap Ctrl"));
         warning->button()->click();
         QCOMPARE(h.posts.size(), 1);
-        QCOMPARE(h.posts[0].name, QString(Notifications::hotkeyModeChanged));
+        QCOMPARE(h.posts[0].name, QStringLiteral("hotkeyModeChanged"));
         QCOMPARE(h.posts[0].storedThen, QVariant(QStringLiteral("doubleTapCommand")));
         QCOMPARE(h.hotkeySection().modePicker()->currentText(), QStringLiteral("Double-tap Ctrl"));
         QVERIFY(!shown(warning));
@@ -421,6 +434,7 @@ private Q_SLOTS:
 
         choose(picker, QStringLiteral("Custom shortcut"));
         QVERIFY(shown(h.hotkeySection().shortcutRow()));
+        QCOMPARE(h.store.writeCount(), 1);
         QCOMPARE(h.posts.size(), 1);
         QCOMPARE(h.posts[0].storedThen, QVariant(QStringLiteral("customShortcut")));
         choose(picker, QStringLiteral("Custom shortcut"));
@@ -447,10 +461,13 @@ private Q_SLOTS:
         QCOMPARE(h.store.writeCount(), writes);
         QVERIFY(h.posts.isEmpty());
 
+        // A new one is written once, and told as a new shortcut: the mode stays as it was, unwritten.
         section.setRecordedShortcut(CustomShortcut{0, 0x120000});
         QCOMPARE(h.store.value(Keys::customHotkeyKeyCode), QVariant(qint64(0)));
         QCOMPARE(h.store.value(Keys::customHotkeyModifiers), QVariant(qint64(0x120000)));
-        QCOMPARE(h.postNames(), QStringList{Notifications::hotkeyModeChanged});
+        QCOMPARE(h.store.writeCount(), writes + 2);
+        QCOMPARE(h.postNames(), QStringList{QStringLiteral("customShortcutChanged")});
+        QCOMPARE(h.posts[0].storedThen, QVariant(qint64(0)));
     }
 
     void quitRowWhileTheTrayIconIsHiddenOrThereIsNoTray() {

@@ -412,12 +412,20 @@ struct SettingsScene : Scene, SettingsWindowServices {
             wayland = std::make_unique<WaylandSession>(hotkey, desktopShortcut, *waylandDesktop);
         }
         settings = std::make_unique<SettingsWindow>(SettingsServices{
-            preferences, notifications, hotkey, usage, loginItem, [](const QUrl&) {},
-            packaged ? QUrl() : QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
-            [] { return true; }, packaged ? nullptr : updates.check.get(),
-            packaged ? nullptr : updates.updater.get(),
-            packaged ? UpdateMethod::packageManager : UpdateMethod::selfUpdater, &desktopShortcut,
-            wayland ? &wayland->activation : nullptr});
+            .preferences = preferences,
+            .notifications = notifications,
+            .hotkeyService = hotkey,
+            .usage = usage,
+            .loginItem = loginItem,
+            .openUrl = [](const QUrl&) {},
+            .privacyPolicyUrl =
+                packaged ? QUrl() : QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/")),
+            .trayAvailable = [] { return true; },
+            .updateCheck = packaged ? nullptr : updates.check.get(),
+            .selfUpdater = packaged ? nullptr : updates.updater.get(),
+            .updateMethod = packaged ? UpdateMethod::packageManager : UpdateMethod::selfUpdater,
+            .desktopShortcut = &desktopShortcut,
+            .activation = wayland ? &wayland->activation : nullptr});
         recorder = new ShortcutRecorder(layout, {});
         settings->hotkeySection().setShortcutRecorder(recorder);
         settings->show();

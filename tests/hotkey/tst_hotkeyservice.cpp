@@ -261,7 +261,6 @@ private Q_SLOTS:
         HotkeyService& service = h.make();
         QSignalSpy secure(&service, &HotkeyService::isSecureInputActiveChanged);
         QVERIFY(service.setMode(HotkeyMode::customShortcut));
-        QCOMPARE(h.store.value("hotkeyMode"), QVariant("customShortcut"));
         QVERIFY(service.isPermissionPollRunning());
         h.keyboard.secureInput = true;
         h.clock.advanceSeconds(2);

@@ -7,7 +7,9 @@
 
 namespace cv::testing {
 
-// A preference store held in memory, with the same value normalisation and change signals as the file store.
+// A preference store held in memory, with the same value normalisation and change signals as the file store;
+// it counts the writes asked of it (a write of the value already stored counts too: the file store writes
+// it).
 class MemoryPreferenceStore : public PreferenceStore {
 public:
     QVariant value(const QString& key) const override { return values_.value(key); }
@@ -16,11 +18,13 @@ public:
     }
     void updateValue(const QString& key, const Change& change) override {
         ++writes_;
+        ++writesOf_[key];
         store(key, change(values_.value(key)));
     }
     // What the file store shows once it has seen another process write the value.
     void writeFromAnotherProcess(const QString& key, const QVariant& value) { store(key, value); }
     int writeCount() const { return writes_; }
+    int writeCount(const QString& key) const { return writesOf_.value(key); }
 
 private:
     void store(const QString& key, const QVariant& value) {
@@ -34,6 +38,7 @@ private:
 
     QHash<QString, QVariant> values_;
     int writes_ = 0;
+    QHash<QString, int> writesOf_;
 };
 
 }  // namespace cv::testing

@@ -2,8 +2,8 @@
 
 #include "hotkey/HotkeyService.h"
 #include "search/UsageTracker.h"
-#include "settings/NotificationCenter.h"
 #include "settings/Preferences.h"
+#include "settings/SettingsNotifications.h"
 #include "support/FakeAccessibility.h"
 #include "support/FakeDesktopKeyBinding.h"
 #include "support/FakeLoginItem.h"
@@ -19,7 +19,7 @@ namespace cv::testing {
 struct SettingsWindowServices {
     MemoryPreferenceStore store;
     Preferences preferences{store};
-    NotificationCenter notifications;
+    SettingsNotifications notifications;
     ScriptedKeyEventSource keys;
     FakeAccessibility accessibility;
     ManualClock clock;

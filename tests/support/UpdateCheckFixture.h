@@ -1,7 +1,5 @@
 #pragma once
 
-#include "settings/NotificationCenter.h"
-#include "settings/Notifications.h"
 #include "settings/PreferenceKeys.h"
 #include "support/FakeSystemInfo.h"
 #include "support/ManualClock.h"
@@ -21,7 +19,7 @@
 namespace cv::testing {
 
 // The update check's collaborators: preferences in memory, a manual clock, running version 1.4.2, telemetry
-// whose events and crash captures are recorded, and the updateAvailable notifications posted meanwhile.
+// whose events and crash captures are recorded, and the updates that services made here announced.
 struct UpdateCheckFixture {
     MemoryPreferenceStore store;
     Preferences preferences{store};
@@ -37,19 +35,15 @@ struct UpdateCheckFixture {
                                {QStringLiteral("A-US-1234567890"),
                                 QUrl(QStringLiteral("https://us.aptabase.example/api/v0/event")),
                                 {}}};
-    QObject observerContext;
-    QList<QVariantMap> posted;
-
-    UpdateCheckFixture() {
-        NotificationCenter::defaultCenter().addObserver(
-            Notifications::updateAvailable, &observerContext,
-            [this](const QVariantMap& userInfo) { posted.append(userInfo); });
-    }
+    QList<UpdateCheckResult> posted;  // updateAvailable, as emitted
 
     std::unique_ptr<UpdateCheckService> service(HttpFetch& http, std::optional<QUrl> manifestUrl) {
-        return std::make_unique<UpdateCheckService>(
+        auto made = std::make_unique<UpdateCheckService>(
             UpdateCheckService::Collaborators{http, system, preferences, clock, analytics, crash},
             std::move(manifestUrl));
+        QObject::connect(made.get(), &UpdateCheckService::updateAvailable, made.get(),
+                         [this](const UpdateCheckResult& update) { posted.append(update); });
+        return made;
     }
 
     void startTelemetry() {

@@ -140,21 +140,17 @@ void UpdateCheckServiceTest::newerVersionIsPostedThenSent() {
     Harness h;
     h.startTelemetry();
     qsizetype eventsWhenPosted = -1;
-    QObject context;
-    NotificationCenter::defaultCenter().addObserver(Notifications::updateAvailable, &context,
-                                                    [&](const QVariantMap&) {
-                                                        QVERIFY(BlockingCall::onMainThread());
-                                                        eventsWhenPosted = h.sentEvents().size();
-                                                    });
+    QObject::connect(h.checks.get(), &UpdateCheckService::updateAvailable, h.checks.get(), [&] {
+        QVERIFY(BlockingCall::onMainThread());
+        eventsWhenPosted = h.sentEvents().size();
+    });
     QVERIFY(h.runAutomaticCheck(HttpAnswer::response(200, manifestOf(u"2.1.0"_s))));
 
     QCOMPARE(h.posted.size(), 1);
-    QCOMPARE(h.posted.first().keys(), QStringList{u"update"_s});
-    const std::optional<UpdateCheckResult> update = UpdateCheckService::updateOf(h.posted.first());
-    QVERIFY(update);
-    QCOMPARE(update->latestVersion, u"2.1.0"_s);
-    QCOMPARE(update->downloadURL, QUrl(u"https://updates.example/Cindervault-2.1.0.tar.xz"_s));
-    QVERIFY(update->isNewer);
+    const UpdateCheckResult& update = h.posted.first();
+    QCOMPARE(update.latestVersion, u"2.1.0"_s);
+    QCOMPARE(update.downloadURL, QUrl(u"https://updates.example/Cindervault-2.1.0.tar.xz"_s));
+    QVERIFY(update.isNewer);
 
     QCOMPARE(eventsWhenPosted, 0);
     const QVariantMap properties{{u"current_version"_s, u"1.4.2"_s}, {u"latest_version"_s, u"2.1.0"_s}};
@@ -300,7 +296,7 @@ void UpdateCheckServiceTest::checksInFlightTogetherEachGetTheirOwnOutcome() {
     h.http.answer(0, HttpAnswer::response(200, manifestOf(u"2.0"_s)));
     QTRY_COMPARE(seen, (QStringList{u"1:3.0"_s, u"0:error"_s}));
     QTRY_COMPARE(h.posted.size(), 1);
-    QCOMPARE(UpdateCheckService::updateOf(h.posted.first())->latestVersion, u"2.0"_s);
+    QCOMPARE(h.posted.first().latestVersion, u"2.0"_s);
 }
 
 void UpdateCheckServiceTest::serviceGoneBeforeTheAnswer() {
