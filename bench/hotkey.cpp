@@ -19,6 +19,7 @@ public:
         return true;
     }
     void stop() override { handler = nullptr; }
+    KeyEventSourceCapabilities capabilities() const override { return {}; }
     bool isSecureInputActive() override { return false; }
     Handler handler;
 };

@@ -1,5 +1,7 @@
 #include "app/LinuxTexts.h"
 
+#include "util/Logging.h"
+
 #include <QHash>
 
 namespace cv {
@@ -72,7 +74,12 @@ QString platformText(const QString& macText) {
         }
         return map;
     }();
-    return byMacText.value(macText, macText);
+    const auto found = byMacText.constFind(macText);
+    if (found == byMacText.cend()) {
+        qCWarning(lcApp, "no Linux form of the text \"%s\"", qUtf8Printable(macText));
+        return macText;
+    }
+    return *found;
 #endif
 }
 

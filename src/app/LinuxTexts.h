@@ -12,12 +12,14 @@ struct PlatformTextEntry {
     QString linuxText;
 };
 
-// The one table of Linux forms; every window passes its texts through platformText() rather than keeping
-// Linux wording of its own.
+// The one table of Linux forms; every window passes each text that names a macOS thing through
+// platformText() rather than keeping Linux wording of its own. Texts that name nothing of a platform are
+// shown as they are, without a lookup.
 const QList<PlatformTextEntry>& linuxTexts();
 
-// The text as this platform shows it: the Linux form from the table, or `macText` unchanged when it is not
-// in the table (and always on macOS).
+// The text as this platform shows it: the Linux form from the table (on macOS, `macText`). A text missing
+// from the table is a fault of this program: it is logged under cindervault.app and shown unchanged, and
+// the tests make that warning fail them.
 QString platformText(const QString& macText);
 
 // A note that exists only on Linux, shown next to the accessibility request: programs started while the

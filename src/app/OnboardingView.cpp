@@ -37,7 +37,7 @@ void stackBlock(QWidget* block, std::initializer_list<QWidget*> items) {
 OnboardingView::OnboardingView(QWidget* parent)
     : QWidget(parent)
     , symbol_(new QLabel(this))
-    , title_(centredLabel(platformText(QStringLiteral("Welcome to Cindervault")), this))
+    , title_(centredLabel(QStringLiteral("Welcome to Cindervault"), this))
     , intro_(
           centredLabel(platformText(QStringLiteral("Search and execute any menu item in the active app "
                                                    "instantly.\nJust double-tap ⌘ Command to get started.")),
@@ -124,7 +124,7 @@ void OnboardingView::setRestartNoteWhenGranted(bool shown) {
 void OnboardingView::showState() {
     states_->setCurrentIndex(hasPermission_ ? 1 : 0);
     grantedNote_->setVisible(restartNoteWhenGranted_ && !grantedNote_->text().isEmpty());
-    completeButton_->setText(hasPermission_ ? platformText(QStringLiteral("Get Started"))
+    completeButton_->setText(hasPermission_ ? QStringLiteral("Get Started")
                                             : platformText(QStringLiteral("Continue Without Permission")));
 }
 

@@ -19,13 +19,14 @@ namespace {
 struct ModeRow {
     HotkeyMode mode;
     const char* macText;
+    bool namesMacKeys = true;  // shown in the platform's form
 };
 
 // In the order of HotkeyMode's cases.
 constexpr ModeRow modeRows[] = {
     {HotkeyMode::doubleTapCommand, "Double-tap ⌘ Command"},
     {HotkeyMode::doubleTapOption, "Double-tap ⌥ Option"},
-    {HotkeyMode::customShortcut, "Custom shortcut"},
+    {HotkeyMode::customShortcut, "Custom shortcut", false},
 };
 
 }  // namespace
@@ -63,7 +64,8 @@ SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, SettingsN
     , modeWatch_(
           std::make_unique<KeyWatch>(preferences, PreferenceKeys::hotkeyMode, [this] { showState(); })) {
     for (const ModeRow& row : modeRows) {
-        modePicker_->addItem(platformText(QString::fromUtf8(row.macText)), rawValue(row.mode));
+        const QString text = QString::fromUtf8(row.macText);
+        modePicker_->addItem(row.namesMacKeys ? platformText(text) : text, rawValue(row.mode));
     }
 
     auto* shortcutLayout = new QHBoxLayout(shortcutRow_);

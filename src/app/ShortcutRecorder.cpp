@@ -1,6 +1,5 @@
 #include "app/ShortcutRecorder.h"
 
-#include "app/LinuxTexts.h"
 #include "menu/ShortcutText.h"
 #include "platform/ModifierBits.h"
 #include "ui/Announcer.h"
@@ -173,10 +172,10 @@ void ShortcutRecorder::announceRecording(bool recording) {
 void ShortcutRecorder::updateLabel() {
     ColorRole color = ColorRole::Primary;
     if (recording_) {
-        setText(platformText(QStringLiteral("Press shortcut…")));
+        setText(QStringLiteral("Press shortcut…"));
         color = ColorRole::Warning;
     } else if (!shortcut_) {
-        setText(platformText(QStringLiteral("Click to record")));
+        setText(QStringLiteral("Click to record"));
         color = ColorRole::Secondary;
     } else {
         setText(keyShortcutText(shortcut_->keyCode, shortcut_->modifiers, layout_));

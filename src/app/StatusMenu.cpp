@@ -1,7 +1,5 @@
 #include "app/StatusMenu.h"
 
-#include "app/LinuxTexts.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QIcon>
@@ -20,7 +18,7 @@ QIcon themedIconOr(const QString& name, QStyle::StandardPixmap fallback) {
 
 QAction* addItem(QMenu& menu, const QString& title, const std::function<void()>& action,
                  const QIcon& icon = {}) {
-    QAction* item = menu.addAction(platformText(title));
+    QAction* item = menu.addAction(title);
     item->setIcon(icon);
     QObject::connect(item, &QAction::triggered, &menu, [action] {
         if (action) {

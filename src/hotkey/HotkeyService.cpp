@@ -29,7 +29,7 @@ HotkeyService::~HotkeyService() {
 
 bool HotkeyService::startMonitoring() {
     stopMonitoring();
-    if (!accessibility_.isProcessTrusted()) {
+    if (!mayWatch()) {
         setActive(false);
         updatePermissionPolling();
         return false;
@@ -37,8 +37,18 @@ bool HotkeyService::startMonitoring() {
     watching_ = source_.start([this](const KeyEvent& event) { handleEvent(event); });
     setActive(watching_);
     updatePermissionPolling();
-    setSecureInputActive(source_.isSecureInputActive());
+    refreshSecureInput();
     return watching_;
+}
+
+bool HotkeyService::mayWatch() {
+    return !source_.capabilities().needsAccessibilityPermission || accessibility_.isProcessTrusted();
+}
+
+void HotkeyService::refreshSecureInput() {
+    if (source_.capabilities().reportsSecureInput) {
+        setSecureInputActive(source_.isSecureInputActive());
+    }
 }
 
 void HotkeyService::stopMonitoring() {
@@ -57,6 +67,9 @@ bool HotkeyService::setMode(HotkeyMode mode) {
 }
 
 void HotkeyService::setSecureInputActive(bool active) {
+    if (!source_.capabilities().reportsSecureInput) {
+        return;  // a state the platform cannot have stays off
+    }
     if (active != isSecureInputActive_) {
         isSecureInputActive_ = active;
         Q_EMIT isSecureInputActiveChanged(active);
@@ -148,7 +161,8 @@ void HotkeyService::fireActivation() {
 }
 
 void HotkeyService::updatePermissionPolling() {
-    if (isActive_ && mode_ != HotkeyMode::customShortcut) {
+    // While watching, only secure input is left to poll for, and only for a custom shortcut.
+    if (isActive_ && (mode_ != HotkeyMode::customShortcut || !source_.capabilities().reportsSecureInput)) {
         pollGeneration_ = 0;  // the scheduled tick finds itself cancelled
         return;
     }
@@ -171,8 +185,8 @@ void HotkeyService::schedulePoll(quint64 generation) {
 }
 
 void HotkeyService::pollTick() {
-    setSecureInputActive(source_.isSecureInputActive());
-    if (!isActive_ && accessibility_.isProcessTrusted()) {
+    refreshSecureInput();
+    if (!isActive_ && mayWatch()) {
         startMonitoring();
     }
 }

@@ -42,8 +42,11 @@ public:
     void setCustomShortcut(std::optional<CustomShortcut> shortcut) { customShortcut_ = shortcut; }
 
     bool isActive() const { return isActive_; }
+    // Always false where the key source cannot report secure input; assigning it there changes nothing.
     bool isSecureInputActive() const { return isSecureInputActive_; }
     void setSecureInputActive(bool active);
+    // The 2 s poll: while the watch does not run (for the permission, or a source that refused), and while
+    // a custom shortcut is watched by a source that reports secure input.
     bool isPermissionPollRunning() const { return pollGeneration_ != 0; }
 
     // Holds activations while a window takes a shortcut from the keyboard (the shortcut recorder): neither
@@ -73,6 +76,9 @@ private:
     void schedulePoll(quint64 generation);
     void pollTick();
     void setActive(bool active);
+    // Whether the watch may start now: the permission is held, or the source needs none.
+    bool mayWatch();
+    void refreshSecureInput();
 
     KeyEventSource& source_;
     Accessibility& accessibility_;

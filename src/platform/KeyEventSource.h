@@ -17,6 +17,14 @@ struct KeyEvent {
     quint16 keyCode = 0;
 };
 
+// What a key source can tell and what it needs, besides the keys: nothing asks or shows what it cannot have.
+struct KeyEventSourceCapabilities {
+    // Whether it can tell that some process holds secure keyboard entry (macOS can; X11 has no such state).
+    bool reportsSecureInput = false;
+    // Whether watching needs the accessibility permission (macOS's event tap does; XInput 2 does not).
+    bool needsAccessibilityPermission = false;
+};
+
 // Watches every key of the session without taking or changing any: each event still reaches the
 // application it was meant for. Events are delivered on the main thread, one call each; the handler must
 // stay cheap (no allocation, no blocking).
@@ -28,7 +36,9 @@ public:
     // Starts delivering to `handler`; false when the session refuses (no display, no suitable extension).
     virtual bool start(Handler handler) = 0;
     virtual void stop() = 0;
-    // Whether some process holds secure keyboard entry (hiding keys from everyone else).
+    virtual KeyEventSourceCapabilities capabilities() const = 0;
+    // Whether some process holds secure keyboard entry (hiding keys from everyone else); asked only of a
+    // source whose capabilities say it reports it.
     virtual bool isSecureInputActive() = 0;
 };
 

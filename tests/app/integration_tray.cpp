@@ -209,16 +209,9 @@ QProcessEnvironment residentEnvironment(bool registersOnAccessibilityBus, bool p
     return environment;
 }
 
-const QString warning = QStringLiteral("Hotkey inactive — turn on accessibility support");
 const QStringList activeMenu{
     QStringLiteral("Search Menus…"),     separator, QStringLiteral("Settings…"),
     QStringLiteral("About Cindervault"), separator, QStringLiteral("Quit Cindervault")};
-QStringList inactiveMenu() {
-    QStringList menu = activeMenu;
-    menu.insert(1, separator);
-    menu.insert(2, warning);
-    return menu;
-}
 
 }  // namespace
 
@@ -240,12 +233,16 @@ private:
     }
     TrayMenu newestMenu() const { return TrayMenu(watcher_.items().last()); }
 
-    static qsizetype settingsWindows(const ObservedProgram& resident) {
-        return shellOutput(QStringLiteral(
-                               "xdotool search --all --onlyvisible --pid %1 --name '^Cindervault Settings$'")
-                               .arg(resident.pid()))
+    // The resident's shown windows of that title.
+    static qsizetype windowsTitled(const ObservedProgram& resident, const QString& title) {
+        return shellOutput(QStringLiteral("xdotool search --all --onlyvisible --pid %1 --name '^%2$'")
+                               .arg(resident.pid())
+                               .arg(title))
             .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
             .size();
+    }
+    static qsizetype settingsWindows(const ObservedProgram& resident) {
+        return windowsTitled(resident, QStringLiteral("Cindervault Settings"));
     }
     // Starts the program again, as the desktop entry does, and waits until that start has ended; the event
     // loop runs meanwhile, so the watcher keeps answering.
@@ -271,19 +268,23 @@ private Q_SLOTS:
     }
 
     // With no application on the accessibility bus (and the resident not registering itself there), the
-    // gesture cannot be watched: the warning shows after the first item, behind a separator. An application
-    // registering later is noticed and the menu the shell reads loses the warning.
-    void theWarningShowsUntilAnApplicationRegisters() {
+    // bus is not usable, but the keyboard is watched all the same: the menu warns of nothing, and the gesture
+    // opens another first-run window, which says what to turn on.
+    void theGestureWithTheBusUnusableOpensTheFirstRunWindow() {
         std::unique_ptr<ObservedProgram> resident = startResident(false);
         QVERIFY(resident);
         TrayMenu menu = newestMenu();
-        QCOMPARE(menu.lines(), inactiveMenu());
+        QCOMPARE(menu.lines(), activeMenu);
         QVERIFY(menu.menuPath().startsWith(QLatin1Char('/')));
-
-        LaunchedApplication galculator(QStringLiteral("galculator"));
-        if (!waitForMenu(menu, activeMenu)) {
-            QCOMPARE(menu.lines(), activeMenu);
-        }
+        const auto firstRunWindows = [&resident] {
+            return windowsTitled(*resident, QStringLiteral("Welcome to Cindervault"));
+        };
+        QVERIFY(LaunchedApplication::waitFor([&] { return firstRunWindows() == 1; }));  // the launch's
+        QVERIFY(LaunchedApplication::runToEnd(
+            QStringLiteral("xdotool"),
+            {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100"),
+             QStringLiteral("Control_L"), QStringLiteral("Control_L")}));
+        QVERIFY(LaunchedApplication::waitFor([&] { return firstRunWindows() == 2; }));
         QVERIFY(resident->isRunning());
     }
 

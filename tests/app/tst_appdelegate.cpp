@@ -7,6 +7,7 @@
 #include "hotkey/HotkeyService.h"
 #include "panel/SearchPanel.h"
 #include "panel/SearchPanelController.h"
+#include "platform/ModifierBits.h"
 #include "settings/PreferenceKeys.h"
 #include "support/FakeDesktopShortcut.h"
 #include "support/FakeStatusItem.h"
@@ -134,6 +135,33 @@ private Q_SLOTS:
         delegate.toggleSearchPanel();
         QCOMPARE(delegate.onboardingWindowsOpened(), 3);
         QVERIFY(!delegate.searchPanelController());
+    }
+
+    // XInput 2 watches the keys with the accessibility bus off: the gesture then opens the first-run window,
+    // which says what to turn on, and the panel once the bus is on.
+    void gestureWithTheBusOffOpensTheFirstRunWindow() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.keyboard.can = {false, false};
+        shell.accessibility.trusted = false;
+        AppDelegate& delegate = shell.launch();
+        QVERIFY(shell.hotkey.isActive());
+        QVERIFY(shell.keyboard.isWatching());
+        QCOMPARE(delegate.onboardingWindowsOpened(), 1);  // the launch's
+        const auto doubleTap = [&shell] {
+            for (const quint64 flags :
+                 {ModifierFlag::command, quint64(0), ModifierFlag::command, quint64(0)}) {
+                shell.keyboard.flagsChanged(flags);
+            }
+            QCoreApplication::processEvents();  // the activation is handed to the main queue
+        };
+        doubleTap();
+        QCOMPARE(delegate.onboardingWindowsOpened(), 2);
+        QVERIFY(!shell.panelVisible());
+        shell.accessibility.trusted = true;
+        doubleTap();
+        QVERIFY(shell.panelVisible());
+        QCOMPARE(delegate.onboardingWindowsOpened(), 2);
     }
 
     void gestureTogglesThePanelForTheLastOtherApplication() {
@@ -360,17 +388,22 @@ private Q_SLOTS:
         QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
     }
 
+    // Only for a custom shortcut, and never where the key source cannot report secure input (X11).
     void secureInputShowsOnlyForACustomShortcut_data() {
         QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("reported");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("custom shortcut") << "customShortcut" << true;
-        QTest::newRow("double tap") << "doubleTapCommand" << false;
+        QTest::newRow("custom shortcut") << "customShortcut" << true << true;
+        QTest::newRow("double tap") << "doubleTapCommand" << true << false;
+        QTest::newRow("a source without secure input") << "customShortcut" << false << false;
     }
     void secureInputShowsOnlyForACustomShortcut() {
         QFETCH(QString, mode);
+        QFETCH(bool, reported);
         QFETCH(bool, shown);
         Shell shell;
         shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.keyboard.can.reportsSecureInput = reported;
         shell.keyboard.secureInput = true;
         shell.hotkey.setMode(hotkeyModeFromStored(mode));
         shell.launch();

@@ -1,9 +1,11 @@
 #include "app/LinuxTexts.h"
+#include "support/ForeignWording.h"
 
 #include <QSet>
 #include <QTest>
 
 using namespace cv;
+using namespace cv::testing;
 
 class LinuxTextsTest : public QObject {
     Q_OBJECT
@@ -43,18 +45,27 @@ private Q_SLOTS:
             "the "
             "desktop's accessibility settings, then restart the applications whose menus you want to "
             "search.");
-        // Texts that name nothing of macOS pass unchanged, as does a table text inside a longer one.
-        row("Get Started", "Get Started");
-        row("Welcome to Cindervault", "Welcome to Cindervault");
         row("Accessibility permission granted!", "Ready to read menus");
         row("Accessibility permission required", "Accessibility support is off");
-        row("Press ⌘", "Press ⌘");
-        row("", "");
     }
     void linuxForm() {
         QFETCH(QString, mac);
         QFETCH(QString, linuxForm);
         QCOMPARE(platformText(mac), linuxForm);
+    }
+
+    // A text without a Linux form is never passed off silently: the lookup says so (and the window tests
+    // fail on it). A table text inside a longer one is not in the table.
+    void aTextWithoutALinuxFormIsLogged_data() {
+        QTest::addColumn<QString>("mac");
+        QTest::newRow("not in the table") << QStringLiteral("Get Started");
+        QTest::newRow("a table text inside a longer one") << QStringLiteral("Press ⌘");
+    }
+    void aTextWithoutALinuxFormIsLogged() {
+        QFETCH(QString, mac);
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("no Linux form of the text \"%1\"").arg(mac)));
+        QCOMPARE(platformText(mac), mac);
     }
 
     // A second entry for one text would be shadowed by the first; a Linux form must name no macOS thing.
@@ -63,11 +74,34 @@ private Q_SLOTS:
         for (const PlatformTextEntry& entry : linuxTexts()) {
             QVERIFY2(!seen.contains(entry.mac), qPrintable(entry.mac));
             seen.insert(entry.mac);
-            for (const char* macWord :
-                 {"⌘", "⌥", "⌃", "⇧", "System Settings", "Finder", "menu bar", "Command", "ermission"}) {
-                QVERIFY2(!entry.linuxText.contains(QString::fromUtf8(macWord)), qPrintable(entry.linuxText));
-            }
+            QVERIFY2(foreignWordingIn(entry.linuxText).isEmpty(), qPrintable(entry.linuxText));
         }
+    }
+
+    // The list of another platform's wordings finds them, and leaves the Linux desktop's own names alone.
+    void foreignWordingIsFound_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("foreign");
+        const auto row = [](const char* text, bool foreign) {
+            QTest::newRow(text) << QString::fromUtf8(text) << foreign;
+        };
+        row("Just double-tap ⌘ Command to get started.", true);
+        row("Double-tap Option", true);
+        row("Shift-⇧", true);
+        row("Open System Settings", true);
+        row("Accessibility permission granted!", true);
+        row("Hide menu bar icon", true);
+        row("launch Cindervault again from Finder, Spotlight, or Launchpad", true);
+        row("Keep it in the Dock", true);
+        row("Double-tap Ctrl", false);
+        row("System Settings → Workspace → Shortcuts → Shortcuts → Add Command…, command “x”", false);
+        row("galculator has no menu bar", false);
+        row("Options", false);
+    }
+    void foreignWordingIsFound() {
+        QFETCH(QString, text);
+        QFETCH(bool, foreign);
+        QCOMPARE(!foreignWordingIn(text).isEmpty(), foreign);
     }
 };
 

@@ -1,9 +1,11 @@
 #include "app/AboutWindow.h"
 #include "app/DesktopShortcutRow.h"
 #include "app/OnboardingWindow.h"
+#include "app/PanelOpeningTexts.h"
 #include "app/SettingsHotkeySection.h"
 #include "app/SettingsWindow.h"
 #include "app/ShortcutRecorder.h"
+#include "app/StatusMenu.h"
 #include "hotkey/DesktopShortcutRoute.h"
 #include "hotkey/PanelActivation.h"
 #include "panel/MenuItemRowDelegate.h"
@@ -14,6 +16,7 @@
 #include "support/FakeKeyboardLayout.h"
 #include "support/FakeLoginItem.h"
 #include "support/FakeSystemInfo.h"
+#include "support/ForeignWording.h"
 #include "support/ManualClock.h"
 #include "support/MemoryPreferenceStore.h"
 #include "support/PanelFixture.h"
@@ -31,10 +34,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -131,30 +136,70 @@ QString describe(const QWidget* widget) {
     return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(widget->metaObject()->className()), text);
 }
 
+// The widgets of `window` that the user sees. A stacked page that is not the current one is "visible to" the
+// window all the same: what lies inside a hidden page is not shown.
+QList<QWidget*> shownWidgets(QWidget& window) {
+    QList<QWidget*> shown;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        bool visible = widget->isVisibleTo(&window);
+        for (const QWidget* w = widget; visible && w && w != &window; w = w->parentWidget()) {
+            visible = w->isVisible();
+        }
+        if (visible) {
+            shown << widget;
+        }
+    }
+    return shown;
+}
+
+// Every text of `window` that the user sees or can reach: its title, what its shown widgets say, every entry
+// of a picker and every tooltip.
+QStringList shownTexts(QWidget& window) {
+    QStringList texts{window.windowTitle()};
+    for (QWidget* widget : shownWidgets(window)) {
+        texts << widget->toolTip();
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            texts << label->text();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            texts << button->text();
+        } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+            texts << box->title();
+        } else if (const auto* picker = qobject_cast<const QComboBox*>(widget)) {
+            for (int i = 0; i < picker->count(); ++i) {
+                texts << picker->itemText(i);
+            }
+        } else if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+            texts << field->text() << field->placeholderText();
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+// The texts among `texts` that have another platform's wording, each with what it has.
+QStringList foreignTexts(const QStringList& texts) {
+    QStringList faults;
+    for (const QString& text : texts) {
+        const QStringList found = foreignWordingIn(text);
+        if (!found.isEmpty()) {
+            faults << QStringLiteral("\"%1\" has %2").arg(text, found.join(QStringLiteral(", ")));
+        }
+    }
+    return faults;
+}
+
 class LookInspection {
 public:
     LookInspection(QWidget& window, const QImage& image) : window_(window), image_(image) {}
 
     QStringList faults() {
-        for (QWidget* widget : window_.findChildren<QWidget*>()) {
-            if (widget->isVisibleTo(&window_) && !isInsideHiddenPage(widget)) {
-                inspect(*widget);
-            }
+        for (QWidget* widget : shownWidgets(window_)) {
+            inspect(*widget);
         }
         return faults_;
     }
 
 private:
-    // A stacked page that is not the current one is "visible to" the window all the same.
-    bool isInsideHiddenPage(const QWidget* widget) const {
-        for (const QWidget* w = widget; w && w != &window_; w = w->parentWidget()) {
-            if (!w->isVisible()) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     void inspect(QWidget& widget) {
         if (auto* label = qobject_cast<QLabel*>(&widget)) {
             inspectLabel(*label);
@@ -647,6 +692,9 @@ Q_DECLARE_METATYPE(ThemeCase)
 class WindowLooksTest : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A text shown without a Linux form fails whichever test shows it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("^no Linux form of the text"))); }
+
     void everyWindowIsReadable_data() {
         QTest::addColumn<SceneMaker>("make");
         QTest::addColumn<ThemeCase>("theme");
@@ -671,6 +719,48 @@ private Q_SLOTS:
         saveScreenshot(image, theme);
         const QStringList faults = LookInspection(window, image).faults();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+    }
+
+    // Every window in each of its states says everything in Linux words: no other platform's key glyphs,
+    // settings, permission or menu bar.
+    void everyTextIsTheLinuxOne_data() {
+        QTest::addColumn<SceneMaker>("make");
+        for (const auto& [name, make] : scenes()) {
+            QTest::newRow(name) << make;
+        }
+    }
+    void everyTextIsTheLinuxOne() {
+        QFETCH(SceneMaker, make);
+        Theme::apply(ThemeChoice::light);
+        std::unique_ptr<Scene> scene = make();
+        QWidget& window = scene->window();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        const QStringList faults = foreignTexts(shownTexts(window));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+    }
+
+    // The tray's menu in each of its states: the gesture not watched, no key in a Wayland session, an update.
+    void theStatusMenuIsInLinuxWords() {
+        PanelOpening inactive;
+        inactive.gestureInactive = true;
+        PanelOpening noKey;
+        noKey.route = PanelOpening::Route::none;
+        const StatusMenuState states[] = {
+            {trayOpeningWarning(inactive), false, HotkeyMode::doubleTapCommand, std::nullopt},
+            {trayOpeningWarning(noKey), false, HotkeyMode::customShortcut, QStringLiteral("2.1.0")},
+        };
+        for (const StatusMenuState& state : states) {
+            QVERIFY(state.openingWarning);
+            const std::unique_ptr<QMenu> menu(buildStatusMenu(state, {}));
+            QStringList texts;
+            for (const QAction* action : menu->actions()) {
+                texts << action->text() << action->toolTip();
+            }
+            QVERIFY(texts.contains(state.openingWarning->text));
+            const QStringList faults = foreignTexts(texts);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("\n  "))));
+        }
     }
 
     // The inspection itself finds what it is for, on a window made to fail it.

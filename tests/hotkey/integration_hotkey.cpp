@@ -37,6 +37,7 @@ public:
         });
     }
     void stop() override { keyboard_.stop(); }
+    KeyEventSourceCapabilities capabilities() const override { return keyboard_.capabilities(); }
     bool isSecureInputActive() override { return keyboard_.isSecureInputActive(); }
 
     // Types the end mark and runs the event loop until it has come through; false on timeout.
@@ -59,7 +60,7 @@ private:
     MemoryPreferenceStore store;
     Preferences preferences{store};
     SeenKeyboard keyboard;
-    FakeAccessibility accessibility;  // the keyboard watch needs no accessibility bus
+    FakeAccessibility accessibility;  // off: XInput 2 watches the keys without the accessibility bus
     SystemClock clock;
     std::unique_ptr<HotkeyService> service;
     int activations = 0;
@@ -79,6 +80,7 @@ private:
 
 private Q_SLOTS:
     void init() {
+        accessibility.trusted = false;
         service = std::make_unique<HotkeyService>(preferences, keyboard, accessibility, clock);
         service->onActivate = [this] { ++activations; };
         QVERIFY(service->setMode(HotkeyMode::doubleTapCommand));
@@ -129,6 +131,7 @@ private Q_SLOTS:
 
         service->setCustomShortcut(CustomShortcut{45, ModifierFlag::command});  // Ctrl+N
         QVERIFY(service->setMode(HotkeyMode::customShortcut));
+        QVERIFY(!service->isPermissionPollRunning());  // X11 has no secure input to poll for
         QCOMPARE(activationsAfter([] { xdotool({"key", "ctrl+n"}); }), 1);
         QVERIFY(LaunchedApplication::waitFor([&] { return QFile::exists(marker); }));
         QFile file(marker);

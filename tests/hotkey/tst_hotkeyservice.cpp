@@ -270,6 +270,52 @@ private Q_SLOTS:
         QVERIFY(!service.isPermissionPollRunning());
     }
 
+    // A source of X11's kind: it has no secure input to report and watches without the permission. The
+    // watch runs with the accessibility bus off, and in no mode is a timer armed or secure input shown.
+    void aSourceWithoutSecureInputNeitherPollsNorWaits_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("custom shortcut") << "customShortcut";
+        QTest::newRow("double tap") << "doubleTapCommand";
+    }
+    void aSourceWithoutSecureInputNeitherPollsNorWaits() {
+        QFETCH(QString, mode);
+        Harness h;
+        h.keyboard.can = {false, false};
+        h.keyboard.secureInput = true;  // what the source would say if it were asked
+        h.accessibility.trusted = false;
+        h.preferences.writeObject(PreferenceKeys::hotkeyMode, mode);
+        CustomShortcut{keyK, cmd | shift}.save(h.preferences);
+        HotkeyService& service = h.make();
+        QSignalSpy secure(&service, &HotkeyService::isSecureInputActiveChanged);
+        QVERIFY(service.startMonitoring());
+        QVERIFY(service.isActive());
+        QVERIFY(!service.isPermissionPollRunning());
+        QCOMPARE(h.clock.pendingCount(), 0);
+        service.setSecureInputActive(true);  // as a menu's refresh would
+        QVERIFY(!service.isSecureInputActive());
+        QCOMPARE(secure.size(), 0);
+        play(h, mode == "customShortcut" ? "0 key:40 cmd+shift" : "0 cmd; 0.05 -; 0.1 cmd; 0.15 -");
+        QCOMPARE(h.activationsAfterEvents(), 1);
+    }
+
+    // Such a source that refuses to start is still tried again on each tick, and only then.
+    void aSourceWithoutSecureInputIsRetriedUntilItStarts() {
+        Harness h;
+        h.keyboard.can = {false, false};
+        h.keyboard.refuse = true;
+        h.preferences.writeObject(PreferenceKeys::hotkeyMode, QStringLiteral("customShortcut"));
+        HotkeyService& service = h.make();
+        QVERIFY(!service.startMonitoring());
+        QVERIFY(service.isPermissionPollRunning());
+        h.keyboard.refuse = false;
+        h.clock.advanceSeconds(2);
+        QVERIFY(service.isActive());
+        QVERIFY(!service.isPermissionPollRunning());
+        const int starts = h.keyboard.starts;
+        h.clock.advanceSeconds(10);
+        QCOMPARE(h.keyboard.starts, starts);
+    }
+
     void refusedSourceIsRetriedEveryTick() {
         Harness h;
         h.keyboard.refuse = true;

@@ -42,7 +42,8 @@ private Q_SLOTS:
             xset({QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("200"), QStringLiteral("30")}));
         clock_.start();
         QVERIFY(source_.start(recorder()));
-        QVERIFY(!source_.isSecureInputActive());
+        QVERIFY(!source_.capabilities().reportsSecureInput);
+        QVERIFY(!source_.capabilities().needsAccessibilityPermission);
     }
     void init() {
         events_.clear();

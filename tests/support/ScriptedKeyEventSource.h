@@ -19,6 +19,7 @@ public:
         ++stops;
         handler_ = nullptr;
     }
+    KeyEventSourceCapabilities capabilities() const override { return can; }
     bool isSecureInputActive() override { return secureInput; }
 
     bool isWatching() const { return bool(handler_); }
@@ -30,6 +31,9 @@ public:
     void flagsChanged(quint64 flags) { send({KeyEvent::Type::FlagsChanged, flags, 0}); }
     void keyDown(quint16 keyCode, quint64 flags) { send({KeyEvent::Type::KeyDown, flags, keyCode}); }
 
+    // A source that reports secure input and needs the permission, as the event tap does; tests of X11's
+    // kind set both false.
+    KeyEventSourceCapabilities can{true, true};
     bool refuse = false;
     bool secureInput = false;
     int starts = 0;

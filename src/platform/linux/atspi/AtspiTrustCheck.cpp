@@ -40,12 +40,13 @@ bool AtspiTrustCheck::isTrusted() {
 }
 
 void AtspiTrustCheck::whenKnown(QObject* context, std::function<void(bool trusted)> answer) {
-    if (busChecked_.load()) {
+    if (busChecked_.load() && lastBusState_.load() == int(BusState::Ready)) {
         answer(isTrusted());
         return;
     }
-    // Right after start nothing has been checked yet: "not trusted" then would be a guess (a first-run
-    // window opened on a desktop whose bus is fine).
+    // Right after start nothing has been checked yet, and a bus found unusable may have been turned on
+    // since (nothing polls it while the keyboard watch runs): "not trusted" from the last check would be a
+    // guess (a first-run window opened on a desktop whose bus is fine).
     ++checksRunning_;
     runInBackground([this, guard = QPointer<QObject>(context), answer = std::move(answer)]() mutable {
         const BusState state = checkBusState();

@@ -29,6 +29,8 @@ public:
 
     bool start(Handler handler) override;
     void stop() override;
+    // No secure keyboard entry to report, and the watch needs no accessibility support.
+    KeyEventSourceCapabilities capabilities() const override { return {}; }
     bool isSecureInputActive() override { return false; }
 
 private:
