@@ -8,6 +8,7 @@
 #include "platform/linux/atspi/AtspiAccessibility.h"
 #include "platform/linux/atspi/AtspiBus.h"
 #include "platform/linux/atspi/CallPipeline.h"
+#include "platform/linux/atspi/SdBusMessages.h"
 #include "platform/qt/SystemClock.h"
 
 #include "OffMainThread.h"
@@ -166,6 +167,36 @@ void cacheFloor(benchmark::State& state, QString service) {
     benchmark::DoNotOptimize(bytes);
 }
 
+// The same floor over the reading thread's own connection (sd-bus), as a read now asks it: the answer is
+// received, not taken apart.
+void cacheFloorDirect(benchmark::State& state, QString service) {
+    std::optional<QDBusConnection> bus = atspi::AtspiBus::connection(QStringLiteral("cindervault-bench"));
+    if (!bus) {
+        state.SkipWithError("no accessibility bus");
+        return;
+    }
+    const QDBusMessage call =
+        atspi::CallPipeline::methodCall(service, QStringLiteral("/org/a11y/atspi/cache"),
+                                        QStringLiteral("org.a11y.atspi.Cache"), QStringLiteral("GetItems"));
+    CpuCounters cpu;
+    for (auto _ : state) {
+        cpu.start();
+        atspi::CallPipeline pipeline(*bus, {}, Transport::ThreadConnection);
+        bool answered = false;
+        pipeline.call(
+            call,
+            [&answered](const QDBusMessage& reply) { answered = reply.type() == QDBusMessage::ReplyMessage; },
+            [&answered](sd_bus_message* reply) { answered = !atspi::isErrorReply(reply); });
+        pipeline.run(QDeadlineTimer(5000));
+        cpu.stop();
+        if (!answered) {
+            state.SkipWithError("GetItems was not answered");
+            return;
+        }
+    }
+    cpu.report(state);
+}
+
 // The floor of any read: one call (GetRole of the application) through a pipeline of the given transport.
 void oneCallFloor(benchmark::State& state, Transport transport, QString service) {
     std::optional<QDBusConnection> bus = atspi::AtspiBus::connection(QStringLiteral("cindervault-bench"));
@@ -252,6 +283,10 @@ void run(int argc, char** argv) {
         if (target.gtk) {
             benchmark::RegisterBenchmark((std::string("floor_getitems/") + target.name).c_str(), cacheFloor,
                                          service)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(10);
+            benchmark::RegisterBenchmark((std::string("floor_getitems_sdbus/") + target.name).c_str(),
+                                         cacheFloorDirect, service)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(10);
         }

@@ -2,6 +2,7 @@
 
 #include "platform/linux/atspi/AtspiMessages.h"
 #include "platform/linux/atspi/MenuTreeRead.h"
+#include "platform/linux/atspi/SdBusMessages.h"
 #include "util/Logging.h"
 
 #include <QDBusArgument>
@@ -164,52 +165,83 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
     const ObjectRef& application, QDeadlineTimer deadline,
     const std::function<void(CallPipeline&)>& alongside) {
     static const QString signature = QStringLiteral("a((so)(so)(so)iiassusau)");
-    CallPipeline pipeline(connection_, limits_, CallPipeline::Transport::QtDBus);
+    // Over the thread's connection, as the read's other calls: its answer is taken apart straight from
+    // sd-bus's message (QtDBus spends most of a read's processor time on it otherwise).
+    CallPipeline pipeline(connection_, limits_, transport_);
     std::optional<ObjectCache> cache;
-    // The toolkit publishes its cache once some client has asked for the application's own bus.
-    pipeline.call(
-        CallPipeline::methodCall(application.service, application.path.path(), applicationInterface,
-                                 QStringLiteral("GetApplicationBusAddress")),
-        [&](const QDBusMessage&) {
-            pipeline.call(
-                CallPipeline::methodCall(application.service, QStringLiteral("/org/a11y/atspi/cache"),
-                                         QStringLiteral("org.a11y.atspi.Cache"), QStringLiteral("GetItems")),
-                [&](const QDBusMessage& reply) {
-                    if (!isReply(reply) || reply.signature() != signature) {
-                        return;  // not served, or an older shape
-                    }
-                    const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
-                    ObjectCache objects;
-                    QSet<QByteArray> parents;
-                    argument.beginArray();
-                    while (!argument.atEnd()) {
-                        ObjectRef self, app, parent;
-                        int index = 0, childCount = 0;
-                        QStringList interfaces;
-                        QString name, description;
-                        CachedObject object;
-                        argument.beginStructure();
-                        argument >> self >> app >> parent >> index >> childCount >> interfaces >> name >>
-                            object.role >> description >> object.states;
-                        argument.endStructure();
-                        object.name = name.trimmed();
-                        object.ref = self;
-                        object.parent = parent.identity();
-                        objects.insert(self.identity(), object);
-                        parents.insert(parent.identity());
-                    }
-                    argument.endArray();
-                    for (const QByteArray& parent : parents) {
-                        if (auto it = objects.find(parent); it != objects.end()) {
-                            it->hasChildren = true;
-                        }
-                    }
-                    cache = std::move(objects);
-                });
-            if (alongside) {
-                alongside(pipeline);
+    // Which cached objects have children: the parents named, once all are in.
+    const auto markParents = [](ObjectCache& objects, const QSet<QByteArray>& parents) {
+        for (const QByteArray& parent : parents) {
+            if (auto it = objects.find(parent); it != objects.end()) {
+                it->hasChildren = true;
             }
+        }
+    };
+    const auto takeMessage = [&](const QDBusMessage& reply) {
+        if (!isReply(reply) || reply.signature() != signature) {
+            return;  // not served, or an older shape
+        }
+        const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
+        ObjectCache objects;
+        QSet<QByteArray> parents;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            ObjectRef self, app, parent;
+            int index = 0, childCount = 0;
+            QStringList interfaces;
+            QString name, description;
+            CachedObject object;
+            argument.beginStructure();
+            argument >> self >> app >> parent >> index >> childCount >> interfaces >> name >> object.role >>
+                description >> object.states;
+            argument.endStructure();
+            object.name = name.trimmed();
+            object.ref = self;
+            object.parent = parent.identity();
+            objects.insert(self.identity(), object);
+            parents.insert(parent.identity());
+        }
+        argument.endArray();
+        markParents(objects, parents);
+        cache = std::move(objects);
+    };
+    const auto takeRaw = [&](sd_bus_message* reply) {
+        ObjectCache objects;
+        QSet<QByteArray> parents;
+        // Every object of an application has the application's bus name: converted once.
+        QByteArray serviceBytes;
+        QString service;
+        const bool whole = readCacheItems(reply, [&](const CacheItemView& item) {
+            if (serviceBytes != item.service) {
+                serviceBytes = QByteArray(item.service);
+                service = QString::fromUtf8(serviceBytes);
+            }
+            CachedObject object;
+            object.ref = ObjectRef{service, QDBusObjectPath(QString::fromUtf8(item.path))};
+            object.role = item.role;
+            object.name = QString::fromUtf8(item.name).trimmed();
+            object.states = QList<quint32>(item.states, item.states + item.stateCount);
+            object.parent = QByteArray(item.parentService) + item.parentPath;
+            parents.insert(object.parent);
+            objects.insert(serviceBytes + item.path, std::move(object));
         });
+        if (whole) {
+            markParents(objects, parents);
+            cache = std::move(objects);
+        }
+    };
+    // The toolkit publishes its cache once some client has asked for the application's own bus. The cache
+    // is asked right behind, without waiting: the application answers a connection's calls in order.
+    pipeline.call(CallPipeline::methodCall(application.service, application.path.path(), applicationInterface,
+                                           QStringLiteral("GetApplicationBusAddress")),
+                  [](const QDBusMessage&) {});
+    pipeline.call(
+        CallPipeline::methodCall(application.service, QStringLiteral("/org/a11y/atspi/cache"),
+                                 QStringLiteral("org.a11y.atspi.Cache"), QStringLiteral("GetItems")),
+        takeMessage, takeRaw);
+    if (alongside) {
+        alongside(pipeline);
+    }
     pipeline.run(deadline);
     return cache;
 }

@@ -59,8 +59,8 @@ public:
     // the menu bar is the active window's, else the one of the window activated last. `memory` (with the
     // cache only): what an earlier read of the application left (see MenuReadMemory); a read leaves there
     // what it took from the cache's objects instead: every binding, asked or kept, and the menus it asked.
-    // `transport`: how the calls go (see CallPipeline), all but the cache's, whose answer is QtDBus's to take
-    // apart.
+    // `transport`: how the calls go (see CallPipeline), the cache's too: over the thread's connection its
+    // answer is taken apart straight from sd-bus's message, over QtDBus with QDBusArgument.
     AtspiMenuTreeReader(QDBusConnection connection, CallPipeline::Limits limits, bool useCache = true,
                         QList<QByteArray> recentWindows = {}, MenuReadMemory::Read* memory = nullptr,
                         CallPipeline::Transport transport = CallPipeline::Transport::QtDBus)

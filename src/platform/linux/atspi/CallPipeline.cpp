@@ -59,7 +59,15 @@ void CallPipeline::call(const QDBusMessage& message, Handler handler) {
     if (expired_) {
         return;
     }
-    queue_.push_back({message, std::move(handler)});
+    queue_.push_back({message, std::move(handler), {}});
+    dispatch();
+}
+
+void CallPipeline::call(const QDBusMessage& message, Handler handler, RawHandler raw) {
+    if (expired_) {
+        return;
+    }
+    queue_.push_back({message, std::move(handler), std::move(raw)});
     dispatch();
 }
 
@@ -96,8 +104,8 @@ void CallPipeline::send(Queued next) {
 }
 
 void CallPipeline::sendDirect(Queued next) {
-    Direct& direct =
-        direct_.emplace_back(Direct{this, std::move(next.message), std::move(next.handler), nullptr, {}});
+    Direct& direct = direct_.emplace_back(
+        Direct{this, std::move(next.message), std::move(next.handler), std::move(next.raw), nullptr, {}});
     direct.self = std::prev(direct_.end());
     sd_bus_message* message = sdBusMethodCall(bus_, direct.message);
     const auto replied = [](sd_bus_message* reply, void* userdata, sd_bus_error*) {
@@ -126,6 +134,17 @@ void CallPipeline::sendDirect(Queued next) {
 void CallPipeline::directReply(sd_bus_message* reply, void* userdata) {
     Direct& direct = *static_cast<Direct*>(userdata);
     CallPipeline& pipeline = *direct.pipeline;
+    if (direct.raw) {
+        const RawHandler raw = std::move(direct.raw);
+        sd_bus_slot_unref(direct.slot);  // sd-bus holds its own reference while it calls back
+        pipeline.direct_.erase(direct.self);
+        --pipeline.inFlight_;
+        if (!pipeline.expired_) {
+            raw(reply);
+            pipeline.dispatch();
+        }
+        return;
+    }
     const Handler handler = std::move(direct.handler);
     const QDBusMessage answered = qtReply(direct.message, reply);
     sd_bus_slot_unref(direct.slot);  // sd-bus holds its own reference while it calls back

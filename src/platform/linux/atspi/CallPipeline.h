@@ -43,6 +43,12 @@ public:
     ~CallPipeline() override;
 
     void call(const QDBusMessage& message, Handler handler);
+    // The same, the answer handed to `raw` as sd-bus gave it where the call went over the thread's connection
+    // (an error or a timeout's answer too; the message is only lent for the call), and to `handler` as a
+    // QDBusMessage over QtDBus or when it could not be sent. For answers too large to be worth turning into a
+    // QDBusMessage first (the toolkit's cache).
+    using RawHandler = std::function<void(sd_bus_message* reply)>;
+    void call(const QDBusMessage& message, Handler handler, RawHandler raw);
     // Waits until every queued call is answered; false when `deadline` came first. Over QtDBus it runs a
     // local event loop; over the thread's connection it waits on that connection alone (the thread's Qt
     // events wait until it returns). Refused on the main thread.
@@ -62,12 +68,14 @@ private:
     struct Queued {
         QDBusMessage message;
         Handler handler;
+        RawHandler raw;
     };
     // A call in flight on the thread's connection; its slot cancels it when released.
     struct Direct {
         CallPipeline* pipeline;
         QDBusMessage message;
         Handler handler;
+        RawHandler raw;
         sd_bus_slot* slot = nullptr;
         std::list<Direct>::iterator self;
     };

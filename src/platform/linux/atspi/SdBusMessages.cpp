@@ -234,4 +234,40 @@ QDBusMessage qtReply(const QDBusMessage& call, sd_bus_message* reply) {
     return call.createReply(arguments);
 }
 
+bool isErrorReply(sd_bus_message* reply) {
+    return sd_bus_message_is_method_error(reply, nullptr) > 0;
+}
+
+bool readCacheItems(sd_bus_message* reply, void (*each)(const CacheItemView&, void*), void* context) {
+    if (isErrorReply(reply)) {
+        return false;
+    }
+    const char* signature = sd_bus_message_get_signature(reply, true);
+    if (!signature || std::strcmp(signature, "a((so)(so)(so)iiassusau)") != 0 ||
+        sd_bus_message_enter_container(reply, 'a', "((so)(so)(so)iiassusau)") < 0) {
+        return false;
+    }
+    CacheItemView item;
+    int entered = 0;
+    while ((entered = sd_bus_message_enter_container(reply, 'r', "(so)(so)(so)iiassusau")) > 0) {
+        const char* appService = nullptr;
+        const char* appPath = nullptr;
+        const char* description = nullptr;
+        const void* states = nullptr;
+        size_t stateBytes = 0;
+        if (sd_bus_message_read(reply, "(so)(so)(so)ii", &item.service, &item.path, &appService, &appPath,
+                                &item.parentService, &item.parentPath, &item.index, &item.childCount) < 0 ||
+            sd_bus_message_skip(reply, "as") < 0 ||
+            sd_bus_message_read(reply, "sus", &item.name, &item.role, &description) < 0 ||
+            sd_bus_message_read_array(reply, 'u', &states, &stateBytes) < 0 ||
+            sd_bus_message_exit_container(reply) < 0) {
+            return false;
+        }
+        item.states = static_cast<const quint32*>(states);
+        item.stateCount = stateBytes / sizeof(quint32);
+        each(item, context);
+    }
+    return entered == 0 && sd_bus_message_exit_container(reply) >= 0;
+}
+
 }  // namespace cv::atspi

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QList>
 
+#include <type_traits>
 #include <utility>
 
 struct sd_bus;
@@ -26,5 +27,39 @@ sd_bus_message* sdBusMethodCall(sd_bus* bus, const QDBusMessage& call);
 // property), an (iiii) as a QRect, an a(ua(so)) as a RelationList. An error stays the error; an answer of a
 // shape that no call of a read gets reads as an error (org.freedesktop.DBus.Error.InvalidSignature).
 QDBusMessage qtReply(const QDBusMessage& call, sd_bus_message* reply);
+
+// Whether `reply` is an error (a timeout's too).
+bool isErrorReply(sd_bus_message* reply);
+
+// One object of the answer to Cache.GetItems, a((so)(so)(so)iiassusau), as sd-bus holds it: the texts and
+// states point into the message, valid while it is read. Interfaces and description are left out.
+struct CacheItemView {
+    const char* service = nullptr;
+    const char* path = nullptr;
+    const char* parentService = nullptr;
+    const char* parentPath = nullptr;
+    qint32 index = 0;
+    qint32 childCount = 0;
+    const char* name = nullptr;
+    quint32 role = 0;
+    const quint32* states = nullptr;
+    size_t stateCount = 0;
+};
+
+// Hands each object of a GetItems answer to `each`, in the answer's order; false when the answer is an error
+// or of another shape (an older toolkit's), or breaks off (what was handed over stands).
+template <typename Each>
+bool readCacheItems(sd_bus_message* reply, Each&& each);
+bool readCacheItems(sd_bus_message* reply, void (*each)(const CacheItemView&, void*), void* context);
+
+template <typename Each>
+bool readCacheItems(sd_bus_message* reply, Each&& each) {
+    return readCacheItems(
+        reply,
+        [](const CacheItemView& item, void* context) {
+            (*static_cast<std::remove_reference_t<Each>*>(context))(item);
+        },
+        &each);
+}
 
 }  // namespace cv::atspi
