@@ -84,6 +84,20 @@ void BM_Rank(benchmark::State& state, const char* query) {
     state.counters["matches"] = double(matches);
 }
 
+// The floor of the empty query's list: a list of one result per item, made and written once in menu order,
+// with nothing looked up or ordered.
+void BM_ListFloor(benchmark::State& state) {
+    const QList<MenuItem> items = generateMenu(int(state.range(0)));
+    for (auto _ : state) {
+        QList<RankedResult> results(items.size());
+        RankedResult* out = results.data();
+        for (const MenuItem& item : items) {
+            *out++ = {&item, 0};
+        }
+        benchmark::DoNotOptimize(results.constData());
+    }
+}
+
 void BM_Prepare(benchmark::State& state) {
     const QList<MenuItem> items = generateMenu(int(state.range(0)));
     for (auto _ : state) {
@@ -159,6 +173,7 @@ void BM_Fzy(benchmark::State& state, const char* query) {
         ->Unit(benchmark::kMicrosecond)
 
 RANKING_BENCHMARKS(empty, "");
+BENCHMARK(BM_ListFloor)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 RANKING_BENCHMARKS(one_char, "o");
 RANKING_BENCHMARKS(three_chars, "exp");
 RANKING_BENCHMARKS(eight_chars, "formatpa");

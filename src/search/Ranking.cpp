@@ -195,7 +195,7 @@ std::shared_ptr<const PreparedMenu::UsageCounts> PreparedMenu::usageCounts(
         return usageCache_->last;
     }
     auto resolved =
-        std::make_shared<UsageCounts>(UsageCounts{key, source, std::vector<int>(entries_.size(), 0)});
+        std::make_shared<UsageCounts>(UsageCounts{key, source, std::vector<int>(entries_.size(), 0), {}});
     // Walk the (usually few) recorded paths rather than look up every item.
     const size_t mask = indicesByPathHash_.size() - 1;
     for (auto path = source.cbegin(); path != source.cend(); ++path) {
@@ -207,6 +207,14 @@ std::shared_ptr<const PreparedMenu::UsageCounts> PreparedMenu::usageCounts(
             }
         }
     }
+    const std::vector<int>& counts = resolved->counts;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        if (counts[i] != 0) {
+            resolved->counted.push_back(quint32(i));
+        }
+    }
+    std::stable_sort(resolved->counted.begin(), resolved->counted.end(),
+                     [&counts](quint32 a, quint32 b) { return counts[a] > counts[b]; });
     usageCache_->last = resolved;
     return resolved;
 }
@@ -268,32 +276,53 @@ void PreparedMenu::rankSlice(PreparedView query, const std::vector<int>& counts,
     }
 }
 
+QList<RankedResult> PreparedMenu::rankAll(const UsageCounts& usage) const {
+    // Every item by its count: the counted items (usually few) in their order, the uncounted ones in menu
+    // order between the positive counts and the negative. One pass over the menu writes the list front to
+    // back, the counts of a large menu and its list being far larger than the processor's nearer caches.
+    const std::vector<int>& counts = usage.counts;
+    const auto firstNegative = std::partition_point(usage.counted.cbegin(), usage.counted.cend(),
+                                                    [&counts](quint32 i) { return counts[i] > 0; });
+    QList<RankedResult> results(items_.size());
+    RankedResult* out = results.data();
+    const auto writeCounted = [&](auto begin, auto end) {
+        for (auto i = begin; i != end; ++i) {
+            *out++ = {&items_[qsizetype(*i)], counts[*i]};
+        }
+    };
+    writeCounted(usage.counted.cbegin(), firstNegative);
+    const MenuItem* item = items_.constData();
+    for (const int count : counts) {
+        if (count == 0) {
+            *out++ = {item, 0};
+        }
+        ++item;
+    }
+    writeCounted(firstNegative, usage.counted.cend());
+    return results;
+}
+
 QList<RankedResult> PreparedMenu::rank(const QString& query, const UsageTracker::Counts& usage) const {
     const std::shared_ptr<const UsageCounts> usageCounts = this->usageCounts(usage);
-    const std::vector<int>& counts = usageCounts->counts;
-    std::vector<RankedResult> results;
     if (query.isEmpty()) {
-        results.reserve(size_t(items_.size()));
-        for (qsizetype i = 0; i < items_.size(); ++i) {
-            results.push_back({&items_[i], counts[size_t(i)]});
-        }
-    } else {
-        const PreparedText prepared(query);
-        const PreparedView preparedQuery = prepared.view();
-        // Below a few thousand items per thread, starting threads costs more than it saves.
-        const size_t slices = sliceCount(entries_.size(), 8192);
-        std::vector<std::vector<RankedResult>> sliceResults(slices);
-        runSlices(slices, [&](size_t slice) {
-            const size_t begin = entries_.size() * slice / slices;
-            const size_t end = entries_.size() * (slice + 1) / slices;
-            sliceResults[slice].reserve((end - begin) / 4);
-            rankSlice(preparedQuery, counts, begin, end, sliceResults[slice]);
-        });
-        // The slices in menu order, as one pass would have found them.
-        results = std::move(sliceResults[0]);
-        for (size_t slice = 1; slice < slices; ++slice) {
-            results.insert(results.end(), sliceResults[slice].begin(), sliceResults[slice].end());
-        }
+        return rankAll(*usageCounts);
+    }
+    const std::vector<int>& counts = usageCounts->counts;
+    const PreparedText prepared(query);
+    const PreparedView preparedQuery = prepared.view();
+    // Below a few thousand items per thread, starting threads costs more than it saves.
+    const size_t slices = sliceCount(entries_.size(), 8192);
+    std::vector<std::vector<RankedResult>> sliceResults(slices);
+    runSlices(slices, [&](size_t slice) {
+        const size_t begin = entries_.size() * slice / slices;
+        const size_t end = entries_.size() * (slice + 1) / slices;
+        sliceResults[slice].reserve((end - begin) / 4);
+        rankSlice(preparedQuery, counts, begin, end, sliceResults[slice]);
+    });
+    // The slices in menu order, as one pass would have found them.
+    std::vector<RankedResult> results = std::move(sliceResults[0]);
+    for (size_t slice = 1; slice < slices; ++slice) {
+        results.insert(results.end(), sliceResults[slice].begin(), sliceResults[slice].end());
     }
     QList<RankedResult> sorted;
     sortByScoreStable(results, sorted);

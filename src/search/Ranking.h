@@ -63,6 +63,8 @@ private:
         QString key;
         QHash<QString, int> source;
         std::vector<int> counts;
+        std::vector<quint32>
+            counted;  // the items with a count other than 0, highest first, then in menu order
     };
     struct UsageCache {
         QMutex mutex;
@@ -72,6 +74,7 @@ private:
     void prepareBlock(Block& block, size_t end);
     void indexPathKeys();
     std::shared_ptr<const UsageCounts> usageCounts(const UsageTracker::Counts& usage) const;
+    QList<RankedResult> rankAll(const UsageCounts& usage) const;
     void rankSlice(PreparedView query, const std::vector<int>& counts, size_t begin, size_t end,
                    std::vector<RankedResult>& results) const;
     static PreparedView title(const Block& block, const Entry& entry) {

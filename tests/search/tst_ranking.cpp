@@ -123,10 +123,40 @@ private Q_SLOTS:
         UsageTracker::Counts usage{{"org.editor", {{"View → Zoom", 2}}}};
         QCOMPARE(ranked(menu, "zoom", usage).first(),
                  (std::pair<QString, qint64>{"View → Zoom", 2 * 44 + 10}));
+        QCOMPARE(ranked(menu, "", usage).first(), (std::pair<QString, qint64>{"View → Zoom", 2}));
         usage["org.editor"]["View → Zoom In"] = 3;
         QCOMPARE(ranked(menu, "zoom", usage).first(),
                  (std::pair<QString, qint64>{"View → Zoom In", 2 * 44 + 15}));
+        QCOMPARE(ranked(menu, "", usage).first(), (std::pair<QString, qint64>{"View → Zoom In", 3}));
         QCOMPARE(ranked(menu, "zoom").first(), (std::pair<QString, qint64>{"View → Zoom", 2 * 44}));
+        QCOMPARE(ranked(menu, ""), ranked(editorMenu(), ""));
+    }
+
+    void emptyQueryOrdersEveryStoredCountOverALargeMenu() {
+        // Repeated paths share a count; the store may hold 0 or less, which rank with (0) or below the
+        // items never run. A narrow range of counts and one made wide by a single heavy count.
+        QList<MenuItem> items;
+        for (int i = 0; i < 20000; ++i) {
+            items.append(makeItem(QStringLiteral("Edit → Item %1").arg(i % 5000)));
+        }
+        const PreparedMenu menu(items);
+        const auto key = [](int i) { return QStringLiteral("Edit → Item %1").arg(i); };
+        const QList<QHash<QString, int>> countSets = {
+            {{key(7), 3}, {key(4000), 1}, {key(12), 3}, {key(3), 0}, {key(900), -2}, {key(8), 1}},
+            {{key(7), 2000000}, {key(4000), 1}, {key(12), 3}, {key(3), 0}, {key(900), -5}, {key(9), -5}}};
+        for (const QHash<QString, int>& counts : countSets) {
+            QList<std::pair<qint64, qsizetype>> expected;  // score, menu position
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                expected.append({counts.value(items[i].pathKey()), i});
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            QList<std::pair<qint64, qsizetype>> actual;
+            for (const RankedResult& result : menu.rank("", {{"org.editor", counts}})) {
+                actual.append({result.score, result.item - menu.items().constData()});
+            }
+            QCOMPARE(actual, expected);
+        }
     }
 
     void scoresAreThoseOfTheTitleAndTheWholeKeyInMenuOrder() {
