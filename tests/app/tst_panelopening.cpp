@@ -174,24 +174,40 @@ private Q_SLOTS:
         QVERIFY(!firstRunIntroduction(opening).contains(QStringLiteral("Just double-tap")) || !wayland);
     }
 
-    // The gesture's watch not running where an X display is there means the accessibility support is off:
-    // that warning comes first, in either kind of session.
-    void anInactiveWatchWarnsOfAccessibility_data() {
+    // The gesture's watch not running where an X display is there comes first, in either kind of session,
+    // and says what keeps it: the accessibility permission where the key source needs it (and leads there);
+    // else the session refused the watch, which the settings explain.
+    void anInactiveWatchWarnsOfWhatKeepsIt_data() {
         QTest::addColumn<bool>("wayland");
-        QTest::newRow("X11") << false;
-        QTest::newRow("Wayland, no key") << true;
+        QTest::addColumn<bool>("needsPermission");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<OpeningWarning::Fix>("fix");
+        const QString permission = QStringLiteral("Hotkey inactive — turn on accessibility support");
+        const QString refused = QStringLiteral("Hotkey inactive — the keyboard cannot be watched");
+        QTest::newRow("X11, the permission missing")
+            << false << true << permission << OpeningWarning::Fix::accessibilitySettings;
+        QTest::newRow("Wayland, no key, the permission missing")
+            << true << true << permission << OpeningWarning::Fix::accessibilitySettings;
+        QTest::newRow("X11, refused") << false << false << refused << OpeningWarning::Fix::settings;
+        QTest::newRow("Wayland, no key, refused")
+            << true << false << refused << OpeningWarning::Fix::settings;
     }
-    void anInactiveWatchWarnsOfAccessibility() {
+    void anInactiveWatchWarnsOfWhatKeepsIt() {
         QFETCH(bool, wayland);
+        QFETCH(bool, needsPermission);
+        QFETCH(QString, text);
+        QFETCH(OpeningWarning::Fix, fix);
         Session s(wayland, true, Desktop::other, Portal::refused);
         QSignalSpy changed(s.activation.get(), &PanelActivation::changed);
+        s.keyboard.can.needsAccessibilityPermission = needsPermission;
         s.accessibility.trusted = false;
+        s.keyboard.refuse = !needsPermission;
         s.hotkey.startMonitoring();
         QCOMPARE(changed.count(), 1);
         const std::optional<OpeningWarning> warning = trayOpeningWarning(s.activation->current());
         QVERIFY(warning);
-        QCOMPARE(warning->text, QStringLiteral("Hotkey inactive — turn on accessibility support"));
-        QCOMPARE(warning->fix, OpeningWarning::Fix::accessibilitySettings);
+        QCOMPARE(warning->text, text);
+        QCOMPARE(warning->fix, fix);
     }
 
     // On KDE its daemon runs the toggle on the installed file's key, on X11 too: a custom shortcut of that
