@@ -82,6 +82,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trayWarning");   // empty: none
         const std::optional<QString> noKey;
         const QString gnomeKey = QStringLiteral("Super+M");
+        // Where no key opens the panel: the first-run window's start and the settings' note, with the steps
+        // that bind one.
+        const auto startBy = [](const QString& steps) {
+            return doesWhat + QStringLiteral("To get started, ") + steps + u'.';
+        };
+        const auto noKeyNote = [](const QString& steps) {
+            return QStringLiteral("No key opens the panel in this Wayland session: ") + steps + u'.';
+        };
 
         QTest::newRow("X11: the gesture")
             << false << true << Desktop::other << noKey << Portal::refused << Route::gesture
@@ -125,29 +133,24 @@ private Q_SLOTS:
                    "panel. ") +
                    methodX11Only
             << QString();
-        QTest::newRow("Wayland KDE, no key")
-            << true << true << Desktop::kde << noKey << Portal::refused << Route::none
-            << doesWhat + QStringLiteral("To get started, ") + kdeSteps + QStringLiteral(".\n") + x11Only
-            << QStringLiteral("No key opens the panel in this Wayland session: ") + kdeSteps +
-                   QStringLiteral(". ") + methodX11Only
-            << noKeyWarning;
+        QTest::newRow("Wayland KDE, no key") << true << true << Desktop::kde << noKey << Portal::refused
+                                             << Route::none << startBy(kdeSteps) + u'\n' + x11Only
+                                             << noKeyNote(kdeSteps) + u' ' + methodX11Only << noKeyWarning;
         // The package's file is there, but only KDE's daemon reads it.
         QTest::newRow("Wayland, another compositor")
             << true << true << Desktop::other << noKey << Portal::fileInstalled << Route::none
-            << doesWhat + QStringLiteral("To get started, ") + otherSteps + QStringLiteral(".\n") + x11Only
-            << QStringLiteral("No key opens the panel in this Wayland session: ") + otherSteps +
-                   QStringLiteral(". ") + methodX11Only
+            << startBy(otherSteps) + u'\n' + x11Only << noKeyNote(otherSteps) + u' ' + methodX11Only
             << noKeyWarning;
         QTest::newRow("Wayland without XWayland")
             << true << false << Desktop::other << noKey << Portal::refused << Route::none
-            << doesWhat + QStringLiteral("To get started, ") + otherSteps +
+            << startBy(otherSteps) +
                    QStringLiteral(
-                       ".\nDouble-tap Ctrl does not work here: without XWayland no other "
+                       "\nDouble-tap Ctrl does not work here: without XWayland no other application's keys "
+                       "reach Cindervault.")
+            << noKeyNote(otherSteps) +
+                   QStringLiteral(
+                       " The activation method below does not work here: without XWayland no other "
                        "application's keys reach Cindervault.")
-            << QStringLiteral("No key opens the panel in this Wayland session: ") + otherSteps +
-                   QStringLiteral(
-                       ". The activation method below does not work here: without XWayland no "
-                       "other application's keys reach Cindervault.")
             << noKeyWarning;
     }
     void eachSessionSaysHowThePanelOpens() {
