@@ -167,58 +167,33 @@ void cacheFloor(benchmark::State& state, QString service) {
     benchmark::DoNotOptimize(bytes);
 }
 
-// The same floor over the reading thread's own connection (sd-bus), as a read now asks it: the answer is
-// received, not taken apart.
-void cacheFloorDirect(benchmark::State& state, QString service) {
+// One call through a pipeline of the given transport, as a read makes it: the floor of any read (GetRole of
+// the application) and the toolkit's cache over the thread's own connection (GetItems). `raw`: the answer is
+// received as sd-bus gives it, not taken apart, as a read now takes the cache.
+void onePipelineCall(benchmark::State& state, Transport transport, QDBusMessage call, bool raw) {
     std::optional<QDBusConnection> bus = atspi::AtspiBus::connection(QStringLiteral("cindervault-bench"));
     if (!bus) {
         state.SkipWithError("no accessibility bus");
         return;
     }
-    const QDBusMessage call =
-        atspi::CallPipeline::methodCall(service, QStringLiteral("/org/a11y/atspi/cache"),
-                                        QStringLiteral("org.a11y.atspi.Cache"), QStringLiteral("GetItems"));
-    CpuCounters cpu;
-    for (auto _ : state) {
-        cpu.start();
-        atspi::CallPipeline pipeline(*bus, {}, Transport::ThreadConnection);
-        bool answered = false;
-        pipeline.call(
-            call,
-            [&answered](const QDBusMessage& reply) { answered = reply.type() == QDBusMessage::ReplyMessage; },
-            [&answered](sd_bus_message* reply) { answered = !atspi::isErrorReply(reply); });
-        pipeline.run(QDeadlineTimer(5000));
-        cpu.stop();
-        if (!answered) {
-            state.SkipWithError("GetItems was not answered");
-            return;
-        }
-    }
-    cpu.report(state);
-}
-
-// The floor of any read: one call (GetRole of the application) through a pipeline of the given transport.
-void oneCallFloor(benchmark::State& state, Transport transport, QString service) {
-    std::optional<QDBusConnection> bus = atspi::AtspiBus::connection(QStringLiteral("cindervault-bench"));
-    if (!bus) {
-        state.SkipWithError("no accessibility bus");
-        return;
-    }
-    const QDBusMessage call = atspi::CallPipeline::methodCall(
-        service, QStringLiteral("/org/a11y/atspi/accessible/root"),
-        QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
     CpuCounters cpu;
     for (auto _ : state) {
         cpu.start();
         atspi::CallPipeline pipeline(*bus, {}, transport);
         bool answered = false;
-        pipeline.call(call, [&answered](const QDBusMessage& reply) {
+        const auto answer = [&answered](const QDBusMessage& reply) {
             answered = reply.type() == QDBusMessage::ReplyMessage;
-        });
+        };
+        if (raw) {
+            pipeline.call(call, answer,
+                          [&answered](sd_bus_message* reply) { answered = !atspi::isErrorReply(reply); });
+        } else {
+            pipeline.call(call, answer);
+        }
         pipeline.run(QDeadlineTimer(5000));
         cpu.stop();
         if (!answered) {
-            state.SkipWithError("GetRole was not answered");
+            state.SkipWithError(qPrintable(call.member() + QStringLiteral(" was not answered")));
             return;
         }
     }
@@ -273,10 +248,16 @@ void run(int argc, char** argv) {
                 service = app.ref.service;
             }
         }
+        const QDBusMessage getRole = atspi::CallPipeline::methodCall(
+            service, QStringLiteral("/org/a11y/atspi/accessible/root"),
+            QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
+        const QDBusMessage getItems = atspi::CallPipeline::methodCall(
+            service, QStringLiteral("/org/a11y/atspi/cache"), QStringLiteral("org.a11y.atspi.Cache"),
+            QStringLiteral("GetItems"));
         for (const auto& [kind, transport] : {std::pair{"floor_one_call/", Transport::ThreadConnection},
                                               std::pair{"floor_one_call_qtdbus/", Transport::QtDBus}}) {
-            benchmark::RegisterBenchmark((kind + std::string(target.name)).c_str(), oneCallFloor, transport,
-                                         service)
+            benchmark::RegisterBenchmark((kind + std::string(target.name)).c_str(), onePipelineCall,
+                                         transport, getRole, false)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(50);
         }
@@ -286,7 +267,7 @@ void run(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(10);
             benchmark::RegisterBenchmark((std::string("floor_getitems_sdbus/") + target.name).c_str(),
-                                         cacheFloorDirect, service)
+                                         onePipelineCall, Transport::ThreadConnection, getItems, true)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(10);
         }

@@ -51,10 +51,11 @@ cv_layer(platform/linux/dbus LIBRARY cv_platform_dbus OS)
 cv_layer(platform/linux/xdg LIBRARY cv_platform_xdg OS INCLUDES platform/linux/dbus platform util)
 cv_layer(platform/linux/atspi LIBRARY cv_platform_atspi OS
   INCLUDES platform/linux/dbus platform/linux/system platform util)
-cv_layer(platform/linux/menumodel LIBRARY cv_platform_menumodel OS INCLUDES platform/linux/system platform util)
+cv_layer(platform/linux/menumodel LIBRARY cv_platform_menumodel OS
+  INCLUDES platform/linux/dbus platform/linux/system platform util)
 # The global menu works where no X11 is.
-cv_layer(platform/linux/dbusmenu LIBRARY cv_platform_dbusmenu OS INCLUDES platform/linux/system platform util
-  FORBIDS "^xcb/" "^X11/")
+cv_layer(platform/linux/dbusmenu LIBRARY cv_platform_dbusmenu OS
+  INCLUDES platform/linux/dbus platform/linux/system platform util FORBIDS "^xcb/" "^X11/")
 cv_layer(platform/linux/x11 LIBRARY cv_platform_x11 OS INCLUDES platform/linux/system platform util)
 cv_layer(platform/linux/install LIBRARY cv_platform_install OS INCLUDES platform util)
 cv_layer(platform/linux/gsettings LIBRARY cv_platform_gsettings OS INCLUDES platform/linux/system platform util)

@@ -90,14 +90,34 @@ std::optional<QString> settingsSessionNote(const PanelOpening& opening) {
 
 std::optional<OpeningWarning> trayOpeningWarning(const PanelOpening& opening) {
     if (opening.gestureInactive) {
-        return OpeningWarning{platformText(QStringLiteral("Hotkey inactive — grant Accessibility")),
-                              OpeningWarning::Fix::accessibilitySettings};
+        // The settings' warning says why the session refused the watch, and how to learn more.
+        return opening.watchNeedsPermission
+                   ? OpeningWarning{platformText(QStringLiteral("Hotkey inactive — grant Accessibility")),
+                                    OpeningWarning::Fix::accessibilitySettings}
+                   : OpeningWarning{QStringLiteral("Hotkey inactive — the keyboard cannot be watched"),
+                                    OpeningWarning::Fix::settings};
     }
     if (opening.route == PanelOpening::Route::none) {
         return OpeningWarning{QStringLiteral("No key opens the panel — set one up"),
                               OpeningWarning::Fix::settings};
     }
     return std::nullopt;
+}
+
+InactiveHotkeyWarning inactiveHotkeyWarning(const PanelOpening& opening) {
+    using Action = InactiveHotkeyWarning::Action;
+    if (opening.watchNeedsPermission) {
+        return {platformText(QStringLiteral(
+                    "Cindervault needs Accessibility permission to watch for your shortcut. If it is already "
+                    "ticked in System Settings, remove Cindervault with the − button and add it again — the "
+                    "permission goes stale when the app is replaced or updated.")),
+                platformText(QStringLiteral("Open Accessibility Settings")), Action::accessibilitySettings};
+    }
+    return {QStringLiteral("Cindervault cannot watch the keyboard for your shortcut: the X server did not "
+                           "answer, or it lacks the XInput 2.2 extension that the watch needs. Nothing in "
+                           "the desktop's settings changes that; run “%1” in a terminal to see which it is.")
+                .arg(opening.doctorCommand),
+            QStringLiteral("Copy to Clipboard"), Action::copyDoctorCommand};
 }
 
 }  // namespace cv

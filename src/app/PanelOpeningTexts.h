@@ -27,4 +27,15 @@ struct OpeningWarning {
 };
 std::optional<OpeningWarning> trayOpeningWarning(const PanelOpening& opening);
 
+// The settings' warning while the gesture's watch does not run: why, in words true for the key source, and
+// what its button does. Only a watch that needs the accessibility permission is helped by granting it;
+// otherwise the session refused the watch, and the doctor command (which the button copies) says why.
+struct InactiveHotkeyWarning {
+    enum class Action { accessibilitySettings, copyDoctorCommand };
+    QString text;
+    QString button;
+    Action action;
+};
+InactiveHotkeyWarning inactiveHotkeyWarning(const PanelOpening& opening);
+
 }  // namespace cv

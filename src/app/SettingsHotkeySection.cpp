@@ -6,10 +6,13 @@
 #include "app/SettingsControls.h"
 #include "settings/PreferenceKeys.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace cv {
@@ -28,6 +31,19 @@ constexpr ModeRow modeRows[] = {
     {HotkeyMode::doubleTapOption, "Double-tap ⌥ Option"},
     {HotkeyMode::customShortcut, "Custom shortcut", false},
 };
+
+// How the panel opens, as far as this section shows it: the activation's answer, or without one an X11
+// session's gesture alone.
+PanelOpening openingOf(const HotkeyService& hotkey, const PanelActivation* activation) {
+    if (activation) {
+        return activation->current();
+    }
+    PanelOpening opening;
+    opening.gestureInactive = !hotkey.isActive();
+    opening.watchNeedsPermission = hotkey.watchNeedsPermission();
+    opening.doctorCommand = SessionKind{}.doctorCommand;
+    return opening;
+}
 
 }  // namespace
 
@@ -49,20 +65,18 @@ SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, SettingsN
               "clears when you close the password field that started it, or quit the app holding it. "
               "Double-tap activation is unaffected and works right now.")),
           platformText(QStringLiteral("Switch to Double-tap ⌘ Command")), this))
-    , accessibilityWarning_(new SettingsWarning(
-          QStringLiteral("dialog-warning"), QStringLiteral("Hotkey inactive"),
-          platformText(QStringLiteral(
-              "Cindervault needs Accessibility permission to watch for your shortcut. If it is already "
-              "ticked "
-              "in System Settings, remove Cindervault with the − button and add it again — the permission "
-              "goes stale when the app is replaced or updated.")),
-          platformText(QStringLiteral("Open Accessibility Settings")), this))
     , sessionNote_(makeCaption(QString(), this))
     , modePicker_(new QComboBox(this))
     , shortcutRow_(new QWidget(this))
     , recorderSlot_(new QHBoxLayout)
     , modeWatch_(
           std::make_unique<KeyWatch>(preferences, PreferenceKeys::hotkeyMode, [this] { showState(); })) {
+    // What the key source needs does not change while the program runs: the warning's words are fixed here.
+    const PanelOpening opening = openingOf(hotkey_, activation_);
+    const InactiveHotkeyWarning inactive = inactiveHotkeyWarning(opening);
+    hotkeyInactiveWarning_ =
+        new SettingsWarning(QStringLiteral("dialog-warning"), QStringLiteral("Hotkey inactive"),
+                            inactive.text, inactive.button, this);
     for (const ModeRow& row : modeRows) {
         const QString text = QString::fromUtf8(row.macText);
         modePicker_->addItem(row.namesMacKeys ? platformText(text) : text, rawValue(row.mode));
@@ -77,7 +91,7 @@ SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, SettingsN
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(secureInputWarning_);
-    layout->addWidget(accessibilityWarning_);
+    layout->addWidget(hotkeyInactiveWarning_);
     layout->addWidget(sessionNote_);
     auto* pickerRow = new QFormLayout;
     pickerRow->addRow(QStringLiteral("Activation method"), modePicker_);
@@ -99,8 +113,15 @@ SettingsHotkeySection::SettingsHotkeySection(Preferences& preferences, SettingsN
     connect(modePicker_, &QComboBox::activated, this, [this](int index) { pickMode(modeRows[index].mode); });
     connect(secureInputWarning_, &SettingsWarning::buttonClicked, this,
             [this] { pickMode(HotkeyMode::doubleTapCommand); });
-    connect(accessibilityWarning_, &SettingsWarning::buttonClicked, this,
-            &SettingsHotkeySection::openAccessibilitySettingsRequested);
+    connect(hotkeyInactiveWarning_, &SettingsWarning::buttonClicked, this,
+            [this, action = inactive.action, command = opening.doctorCommand] {
+                if (action == InactiveHotkeyWarning::Action::accessibilitySettings) {
+                    Q_EMIT openAccessibilitySettingsRequested();
+                    return;
+                }
+                QGuiApplication::clipboard()->setText(command);
+                hotkeyInactiveWarning_->button()->setText(QStringLiteral("Copied"));
+            });
     connect(&hotkey_, &HotkeyService::isActiveChanged, this, &SettingsHotkeySection::showState);
     connect(&hotkey_, &HotkeyService::isSecureInputActiveChanged, this, &SettingsHotkeySection::showState);
     showState();
@@ -147,16 +168,11 @@ void SettingsHotkeySection::showState() {
     modePicker_->setCurrentIndex(modePicker_->findData(rawValue(mode)));
     const bool custom = mode == HotkeyMode::customShortcut;
     secureInputWarning_->setVisible(hotkey_.isActive() && hotkey_.isSecureInputActive() && custom);
-    if (activation_) {
-        const PanelOpening opening = activation_->current();
-        accessibilityWarning_->setVisible(opening.gestureInactive);
-        const std::optional<QString> note = settingsSessionNote(opening);
-        sessionNote_->setText(note.value_or(QString()));
-        sessionNote_->setVisible(note.has_value());
-    } else {
-        accessibilityWarning_->setVisible(!hotkey_.isActive());
-        sessionNote_->hide();
-    }
+    const PanelOpening opening = openingOf(hotkey_, activation_);
+    hotkeyInactiveWarning_->setVisible(opening.gestureInactive);
+    const std::optional<QString> note = settingsSessionNote(opening);
+    sessionNote_->setText(note.value_or(QString()));
+    sessionNote_->setVisible(note.has_value());
     shortcutRow_->setVisible(custom);
 }
 

@@ -23,8 +23,8 @@ class DesktopShortcutRow;
 class KeyWatch;
 class SettingsWarning;
 
-// "Hotkey": the Secure Input and accessibility warnings, in a Wayland session how the panel opens there, the
-// activation method, and the row of the custom shortcut with a place for the recorder. Every change is
+// "Hotkey": the Secure Input and inactive-hotkey warnings, in a Wayland session how the panel opens there,
+// the activation method, and the row of the custom shortcut with a place for the recorder. Every change is
 // written to the store first, once, and then announced: hotkeyModeChanged for a mode, customShortcutChanged
 // for a shortcut.
 class SettingsHotkeySection : public QGroupBox {
@@ -48,7 +48,9 @@ public:
     HotkeyMode shownMode() const;
     QComboBox* modePicker() const { return modePicker_; }
     SettingsWarning* secureInputWarning() const { return secureInputWarning_; }
-    SettingsWarning* accessibilityWarning() const { return accessibilityWarning_; }
+    // The gesture's watch does not run: why, and a button that helps (the accessibility settings where the
+    // watch needs the permission; else it copies the doctor command, which names what the session lacks).
+    SettingsWarning* hotkeyInactiveWarning() const { return hotkeyInactiveWarning_; }
     QWidget* shortcutRow() const { return shortcutRow_; }
     // Which key opens the panel in a Wayland session, and where the method works; hidden on X11.
     QLabel* sessionNote() const { return sessionNote_; }
@@ -68,7 +70,7 @@ private:
     PanelActivation* activation_;
     std::optional<CustomShortcut> recordedShortcut_;
     SettingsWarning* secureInputWarning_;
-    SettingsWarning* accessibilityWarning_;
+    SettingsWarning* hotkeyInactiveWarning_ = nullptr;
     QLabel* sessionNote_;
     QComboBox* modePicker_;
     QWidget* shortcutRow_;

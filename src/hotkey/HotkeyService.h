@@ -42,6 +42,9 @@ public:
     void setCustomShortcut(std::optional<CustomShortcut> shortcut) { customShortcut_ = shortcut; }
 
     bool isActive() const { return isActive_; }
+    // Whether the watch waits for the accessibility permission when it does not run; where it needs none, a
+    // watch that does not run was refused by the session (no display, no suitable extension).
+    bool watchNeedsPermission() const { return source_.capabilities().needsAccessibilityPermission; }
     // Always false where the key source cannot report secure input; assigning it there changes nothing.
     bool isSecureInputActive() const { return isSecureInputActive_; }
     void setSecureInputActive(bool active);

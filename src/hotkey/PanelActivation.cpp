@@ -28,6 +28,8 @@ PanelOpening PanelActivation::current() const {
     PanelOpening opening;
     opening.desktop = session_.desktop;
     opening.toggleCommand = session_.toggleCommand;
+    opening.doctorCommand = session_.doctorCommand;
+    opening.watchNeedsPermission = hotkey_.watchNeedsPermission();
     // Without an X display there is nothing to watch, and nothing to warn of: the session has no gesture.
     opening.gestureInactive = session_.x11Display && !hotkey_.isActive();
     if (!session_.wayland) {

@@ -19,6 +19,7 @@ struct SessionKind {
     bool x11Display = true;
     Desktop desktop = Desktop::other;
     QString toggleCommand = QStringLiteral("cindervault toggle");  // as a desktop's shortcut runs it
+    QString doctorCommand = QStringLiteral("cindervault doctor");  // as a terminal runs it
 };
 
 // How the panel opens in this session.
@@ -37,10 +38,14 @@ struct PanelOpening {
     bool gestureInX11ApplicationsOnly = false;
     // No key, but one button sets it up (GNOME).
     bool canSetUp = false;
-    // The gesture's watch cannot run where it should: what the accessibility warning is about.
+    // The gesture's watch cannot run where it should: what the inactive-hotkey warning is about.
     bool gestureInactive = false;
+    // Whether the watch needs the accessibility permission: only then is granting it the fix; otherwise the
+    // session refused the watch, and the doctor command says why.
+    bool watchNeedsPermission = false;
     SessionKind::Desktop desktop = SessionKind::Desktop::other;
     QString toggleCommand;
+    QString doctorCommand;
 
     bool operator==(const PanelOpening&) const = default;
 };

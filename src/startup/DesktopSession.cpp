@@ -28,15 +28,16 @@ SessionKind DesktopSession::kind() const {
                                          : desktops.contains(QStringLiteral("GNOME"))
                                              ? SessionKind::Desktop::gnome
                                              : SessionKind::Desktop::other;
-    return {isWayland(), !x11Display.isEmpty(), desktop, toggleCommandLine()};
+    return {isWayland(), !x11Display.isEmpty(), desktop, commandLine(QStringLiteral("toggle")),
+            commandLine(QStringLiteral("doctor"))};
 }
 
-QString DesktopSession::toggleCommandLine() {
+QString DesktopSession::commandLine(const QString& command) {
     const QString self = QCoreApplication::applicationFilePath();
     const QString found = QStandardPaths::findExecutable(QStringLiteral("cindervault"));
     const bool byName =
         !found.isEmpty() && QFileInfo(found).canonicalFilePath() == QFileInfo(self).canonicalFilePath();
-    return (byName ? QStringLiteral("cindervault") : self) + QStringLiteral(" toggle");
+    return (byName ? QStringLiteral("cindervault") : self) + u' ' + command;
 }
 
 }  // namespace cv

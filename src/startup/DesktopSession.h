@@ -31,8 +31,9 @@ struct DesktopSession {
     // The session as the panel's ways of opening depend on it.
     SessionKind kind() const;
 
-    // The command a desktop shortcut runs for the panel: by name where that finds this very program.
-    static QString toggleCommandLine();
+    // The command line of this program's `command` (a desktop shortcut runs "toggle", a terminal "doctor"):
+    // by name where that finds this very program, else by its path.
+    static QString commandLine(const QString& command);
 };
 
 }  // namespace cv

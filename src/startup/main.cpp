@@ -103,7 +103,7 @@ int main(int argc, char* argv[]) {
     LinuxBackends backends;
     int code = cli::ExitCode::success;
     if (options.command == cli::Command::Doctor) {
-        const QString toggle = DesktopSession::toggleCommandLine();
+        const QString toggle = DesktopSession::commandLine(QStringLiteral("toggle"));
         code = runOffMainThread(application, [&out, &backends, &toggle] {
             const int code =
                 Doctor::run(out, backends.accessibility, DesktopSession::fromEnvironment(), toggle);

@@ -123,8 +123,7 @@ private Q_SLOTS:
         QVERIFY(
             LaunchedApplication::waitFor([&] { return !visibleWindowsOf(galculator_->pid()).isEmpty(); }));
         fixture_ = std::make_unique<LaunchedApplication>(QStringLiteral(CINDERVAULT_FIXTURE_PATH));
-        QVERIFY(LaunchedApplication::waitFor([&] { return fixture_->process().canReadLine(); }));
-        QCOMPARE(fixture_->process().readLine().trimmed(), QByteArray("ready"));
+        QVERIFY(fixture_->waitUntilReady());
         QVERIFY(bringToTheFront(*galculator_));
 
         resident_ = std::make_unique<ObservedResident>();

@@ -101,8 +101,7 @@ private Q_SLOTS:
         }
         bus_ = std::make_unique<AccessibilityEvents>();
         fixture_ = std::make_unique<LaunchedApplication>(QStringLiteral(CINDERVAULT_FIXTURE_PATH));
-        QVERIFY(LaunchedApplication::waitFor([&] { return fixture_->process().canReadLine(); }));
-        QCOMPARE(fixture_->process().readLine().trimmed(), QByteArray("ready"));
+        QVERIFY(fixture_->waitUntilReady());
         QVERIFY(bringFixtureToFront());
         resident_ = std::make_unique<ObservedResident>();
         bus_->follow(resident_->pid());

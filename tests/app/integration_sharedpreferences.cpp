@@ -90,8 +90,7 @@ private Q_SLOTS:
         fixtureEnvironment.insert(QStringLiteral("CINDERVAULT_FIXTURE_MARKER"), marker_);
         fixture_ = std::make_unique<LaunchedApplication>(QStringLiteral(CINDERVAULT_FIXTURE_PATH),
                                                          QStringList{}, fixtureEnvironment);
-        QVERIFY(LaunchedApplication::waitFor([&] { return fixture_->process().canReadLine(); }));
-        QCOMPARE(fixture_->process().readLine().trimmed(), QByteArray("ready"));
+        QVERIFY(fixture_->waitUntilReady());
     }
     void cleanupTestCase() { fixture_.reset(); }
 

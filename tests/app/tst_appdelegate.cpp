@@ -360,6 +360,26 @@ private Q_SLOTS:
         QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault"));
     }
 
+    // A key source that needs no permission (XInput 2) and was refused by the session: the menu and the
+    // tooltip say the keyboard cannot be watched, and lead to the settings, which say why; the desktop's
+    // accessibility switch is left alone, since turning it on would change nothing.
+    void aRefusedWatchLeadsToTheSettings() {
+        Shell shell;
+        shell.preferences.writeBool(PreferenceKeys::hasLaunchedBefore, true);
+        shell.keyboard.can = {false, false};
+        shell.keyboard.refuse = true;
+        AppDelegate& delegate = shell.launch();
+        const QString warning = QStringLiteral("Hotkey inactive — the keyboard cannot be watched");
+        QCOMPARE(titles(shell.statusItem.menu), QStringList({"Search Menus…", "-", warning, "-", "Settings…",
+                                                             "About Cindervault", "-", "Quit Cindervault"}));
+        QCOMPARE(shell.statusItem.description, QStringLiteral("Cindervault — ") + warning);
+        const int onboardingBefore = delegate.onboardingWindowsOpened();
+        item(shell.statusItem.menu, warning)->trigger();
+        QVERIFY(delegate.settingsWindow() && delegate.settingsWindow()->isVisible());
+        QCOMPARE(shell.accessibility.trustRequests, 0);
+        QCOMPARE(delegate.onboardingWindowsOpened(), onboardingBefore);
+    }
+
     // In a Wayland session where no key opens the panel, the menu and the tooltip say so and lead to the
     // settings; once the desktop binds a key, both are as usual again.
     void aWaylandSessionWithoutAKeyWarnsOfIt() {

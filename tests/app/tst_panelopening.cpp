@@ -82,6 +82,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trayWarning");   // empty: none
         const std::optional<QString> noKey;
         const QString gnomeKey = QStringLiteral("Super+M");
+        // Where no key opens the panel: the first-run window's start and the settings' note, with the steps
+        // that bind one.
+        const auto startBy = [](const QString& steps) {
+            return doesWhat + QStringLiteral("To get started, ") + steps + u'.';
+        };
+        const auto noKeyNote = [](const QString& steps) {
+            return QStringLiteral("No key opens the panel in this Wayland session: ") + steps + u'.';
+        };
 
         QTest::newRow("X11: the gesture")
             << false << true << Desktop::other << noKey << Portal::refused << Route::gesture
@@ -125,29 +133,24 @@ private Q_SLOTS:
                    "panel. ") +
                    methodX11Only
             << QString();
-        QTest::newRow("Wayland KDE, no key")
-            << true << true << Desktop::kde << noKey << Portal::refused << Route::none
-            << doesWhat + QStringLiteral("To get started, ") + kdeSteps + QStringLiteral(".\n") + x11Only
-            << QStringLiteral("No key opens the panel in this Wayland session: ") + kdeSteps +
-                   QStringLiteral(". ") + methodX11Only
-            << noKeyWarning;
+        QTest::newRow("Wayland KDE, no key") << true << true << Desktop::kde << noKey << Portal::refused
+                                             << Route::none << startBy(kdeSteps) + u'\n' + x11Only
+                                             << noKeyNote(kdeSteps) + u' ' + methodX11Only << noKeyWarning;
         // The package's file is there, but only KDE's daemon reads it.
         QTest::newRow("Wayland, another compositor")
             << true << true << Desktop::other << noKey << Portal::fileInstalled << Route::none
-            << doesWhat + QStringLiteral("To get started, ") + otherSteps + QStringLiteral(".\n") + x11Only
-            << QStringLiteral("No key opens the panel in this Wayland session: ") + otherSteps +
-                   QStringLiteral(". ") + methodX11Only
+            << startBy(otherSteps) + u'\n' + x11Only << noKeyNote(otherSteps) + u' ' + methodX11Only
             << noKeyWarning;
         QTest::newRow("Wayland without XWayland")
             << true << false << Desktop::other << noKey << Portal::refused << Route::none
-            << doesWhat + QStringLiteral("To get started, ") + otherSteps +
+            << startBy(otherSteps) +
                    QStringLiteral(
-                       ".\nDouble-tap Ctrl does not work here: without XWayland no other "
+                       "\nDouble-tap Ctrl does not work here: without XWayland no other application's keys "
+                       "reach Cindervault.")
+            << noKeyNote(otherSteps) +
+                   QStringLiteral(
+                       " The activation method below does not work here: without XWayland no other "
                        "application's keys reach Cindervault.")
-            << QStringLiteral("No key opens the panel in this Wayland session: ") + otherSteps +
-                   QStringLiteral(
-                       ". The activation method below does not work here: without XWayland no "
-                       "other application's keys reach Cindervault.")
             << noKeyWarning;
     }
     void eachSessionSaysHowThePanelOpens() {
@@ -174,24 +177,40 @@ private Q_SLOTS:
         QVERIFY(!firstRunIntroduction(opening).contains(QStringLiteral("Just double-tap")) || !wayland);
     }
 
-    // The gesture's watch not running where an X display is there means the accessibility support is off:
-    // that warning comes first, in either kind of session.
-    void anInactiveWatchWarnsOfAccessibility_data() {
+    // The gesture's watch not running where an X display is there comes first, in either kind of session,
+    // and says what keeps it: the accessibility permission where the key source needs it (and leads there);
+    // else the session refused the watch, which the settings explain.
+    void anInactiveWatchWarnsOfWhatKeepsIt_data() {
         QTest::addColumn<bool>("wayland");
-        QTest::newRow("X11") << false;
-        QTest::newRow("Wayland, no key") << true;
+        QTest::addColumn<bool>("needsPermission");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<OpeningWarning::Fix>("fix");
+        const QString permission = QStringLiteral("Hotkey inactive — turn on accessibility support");
+        const QString refused = QStringLiteral("Hotkey inactive — the keyboard cannot be watched");
+        QTest::newRow("X11, the permission missing")
+            << false << true << permission << OpeningWarning::Fix::accessibilitySettings;
+        QTest::newRow("Wayland, no key, the permission missing")
+            << true << true << permission << OpeningWarning::Fix::accessibilitySettings;
+        QTest::newRow("X11, refused") << false << false << refused << OpeningWarning::Fix::settings;
+        QTest::newRow("Wayland, no key, refused")
+            << true << false << refused << OpeningWarning::Fix::settings;
     }
-    void anInactiveWatchWarnsOfAccessibility() {
+    void anInactiveWatchWarnsOfWhatKeepsIt() {
         QFETCH(bool, wayland);
+        QFETCH(bool, needsPermission);
+        QFETCH(QString, text);
+        QFETCH(OpeningWarning::Fix, fix);
         Session s(wayland, true, Desktop::other, Portal::refused);
         QSignalSpy changed(s.activation.get(), &PanelActivation::changed);
+        s.keyboard.can.needsAccessibilityPermission = needsPermission;
         s.accessibility.trusted = false;
+        s.keyboard.refuse = !needsPermission;
         s.hotkey.startMonitoring();
         QCOMPARE(changed.count(), 1);
         const std::optional<OpeningWarning> warning = trayOpeningWarning(s.activation->current());
         QVERIFY(warning);
-        QCOMPARE(warning->text, QStringLiteral("Hotkey inactive — turn on accessibility support"));
-        QCOMPARE(warning->fix, OpeningWarning::Fix::accessibilitySettings);
+        QCOMPARE(warning->text, text);
+        QCOMPARE(warning->fix, fix);
     }
 
     // On KDE its daemon runs the toggle on the installed file's key, on X11 too: a custom shortcut of that

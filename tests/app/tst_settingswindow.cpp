@@ -23,8 +23,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -40,6 +42,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <unistd.h>
 
@@ -348,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(shown(note));
         QVERIFY2(note->text().startsWith(QStringLiteral("No key opens the panel in this Wayland session")),
                  qPrintable(note->text()));
-        QVERIFY(!shown(h.hotkeySection().accessibilityWarning()));
+        QVERIFY(!shown(h.hotkeySection().hotkeyInactiveWarning()));
 
         // A later answer, while the window is open.
         QTest::ignoreMessage(QtInfoMsg, "the desktop bound the panel's key (Ctrl+Alt+Space)");
@@ -401,7 +404,7 @@ private Q_SLOTS:
         SettingsHotkeySection& section = h.hotkeySection();
         QString seen;
         seen += shown(section.secureInputWarning()) ? QStringLiteral("s") : QString();
-        seen += shown(section.accessibilityWarning()) ? QStringLiteral("a") : QString();
+        seen += shown(section.hotkeyInactiveWarning()) ? QStringLiteral("a") : QString();
         seen += shown(section.shortcutRow()) ? QStringLiteral("r") : QString();
         QCOMPARE(seen, expected);
     }
@@ -864,6 +867,62 @@ private Q_SLOTS:
         }
     }
 
+    // The inactive hotkey's warning is true to the key source: a watch that waits for the accessibility
+    // permission leads there; one the session refused (XInput 2 needs no permission) names the doctor
+    // command of this program, which the button copies.
+    void theInactiveHotkeyWarningPointsToWhatHelps_data() {
+        QTest::addColumn<bool>("needsPermission");
+        QTest::addColumn<QString>("sessionDoctor");  // empty: the window is given no activation
+        QTest::addColumn<QString>("named");          // the command the warning names and copies
+        QTest::newRow("the permission missing") << true << QString() << QString();
+        QTest::newRow("refused by the session") << false << QString() << "cindervault doctor";
+        QTest::newRow("refused, the program by its path") << false << "/opt/cv/bin/cindervault doctor"
+                                                          << "/opt/cv/bin/cindervault doctor";
+    }
+    void theInactiveHotkeyWarningPointsToWhatHelps() {
+        QFETCH(bool, needsPermission);
+        QFETCH(QString, sessionDoctor);
+        QFETCH(QString, named);
+        Harness h;
+        h.keys.can = {false, needsPermission};
+        h.keys.refuse = !needsPermission;
+        h.accessibility.trusted = !needsPermission;
+        std::optional<PanelActivation> activation;
+        if (!sessionDoctor.isEmpty()) {
+            SessionKind session;
+            session.doctorCommand = sessionDoctor;
+            activation.emplace(session, h.hotkey, nullptr, nullptr);
+            h.activation = &*activation;
+        }
+        h.hotkey.startMonitoring();
+        QGuiApplication::clipboard()->clear();
+        h.open();
+        SettingsWarning* warning = h.hotkeySection().hotkeyInactiveWarning();
+        QVERIFY(shown(warning));
+        QStringList texts;
+        for (const QLabel* label : warning->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        const QString said = texts.join(u' ');
+        QSignalSpy asked(h.window.get(), &SettingsWindow::openAccessibilitySettingsRequested);
+        if (needsPermission) {
+            QVERIFY2(said.contains(QStringLiteral("accessibility support")), qPrintable(said));
+            QCOMPARE(warning->button()->text(), QStringLiteral("Turn On Accessibility Support"));
+            warning->button()->click();
+            QCOMPARE(asked.size(), 1);
+            QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+            return;
+        }
+        QVERIFY2(said.contains(QStringLiteral("“%1”").arg(named)), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("XInput 2.2")), qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("accessibility"), Qt::CaseInsensitive), qPrintable(said));
+        QCOMPARE(warning->button()->text(), QStringLiteral("Copy to Clipboard"));
+        warning->button()->click();
+        QCOMPARE(asked.size(), 0);
+        QCOMPARE(QGuiApplication::clipboard()->text(), named);
+        QCOMPARE(warning->button()->text(), QStringLiteral("Copied"));
+    }
+
     void linksAndAccessibilityReachTheShell() {
         Harness h;
         h.accessibility.trusted = false;
@@ -871,7 +930,7 @@ private Q_SLOTS:
         h.window->privacyPolicyLink()->click();
         QCOMPARE(h.openedUrls, {QUrl(QStringLiteral("https://example.org/apps/cindervault/privacy/"))});
         QSignalSpy asked(h.window.get(), &SettingsWindow::openAccessibilitySettingsRequested);
-        SettingsWarning* warning = h.hotkeySection().accessibilityWarning();
+        SettingsWarning* warning = h.hotkeySection().hotkeyInactiveWarning();
         QVERIFY(shown(warning));
         QCOMPARE(warning->button()->text(), QStringLiteral("Turn On Accessibility Support"));
         warning->button()->click();

@@ -435,6 +435,9 @@ struct WaylandSession {
     }
 };
 
+// Whether the gesture's watch runs, and what keeps it where it does not.
+enum class Watch { active, waitingForPermission, refusedBySession };
+
 struct SettingsScene : Scene, SettingsWindowServices {
     FakeKeyboardLayout layout;
     std::unique_ptr<WaylandSession> wayland;
@@ -444,14 +447,18 @@ struct SettingsScene : Scene, SettingsWindowServices {
     // `packaged`: a build that apt updates, without the update services or a privacy policy's address.
     // `gnome`: in a GNOME session, with the row of GNOME's own shortcut for the panel.
     // `waylandDesktop`: in a Wayland session of that desktop, which says how the panel opens there.
-    SettingsScene(const QString& mode, bool hotkeyActive, bool packaged = false, bool gnome = false,
+    SettingsScene(const QString& mode, Watch watch, bool packaged = false, bool gnome = false,
                   std::optional<SessionKind::Desktop> waylandDesktop = std::nullopt) {
         desktopShortcut.available = gnome;
         store.setValue(PreferenceKeys::hotkeyMode, mode);
         // The theme picker shows the theme the window opens in.
         const char* const themeNames[] = {"system", "light", "dark"};
         store.setValue(PreferenceKeys::appearance, QString::fromLatin1(themeNames[int(Theme::current())]));
-        accessibility.trusted = hotkeyActive;
+        accessibility.trusted = watch != Watch::waitingForPermission;
+        if (watch == Watch::refusedBySession) {
+            keys.can = {false, false};  // as XInput 2's
+            keys.refuse = true;
+        }
         hotkey.startMonitoring();
         if (waylandDesktop) {
             wayland = std::make_unique<WaylandSession>(hotkey, desktopShortcut, *waylandDesktop);
@@ -479,7 +486,7 @@ struct SettingsScene : Scene, SettingsWindowServices {
 };
 
 struct ResetConfirmationScene : SettingsScene {
-    ResetConfirmationScene() : SettingsScene(QStringLiteral("doubleTapCommand"), true) {
+    ResetConfirmationScene() : SettingsScene(QStringLiteral("doubleTapCommand"), Watch::active) {
         settings->resetButton()->click();
     }
     QWidget& window() override { return *settings->resetConfirmation(); }
@@ -606,13 +613,15 @@ const QList<std::pair<const char*, SceneMaker>>& scenes() {
         {"panel-not-on-bus",
          [] { return std::make_unique<PanelScene>(QString(), std::nullopt, AXError::Failure, false); }},
         {"settings",
-         [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true); }},
+         [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), Watch::active); }},
         {"settings-package",
-         [] { return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, true); }},
+         [] {
+             return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), Watch::active, true);
+         }},
         {"settings-gnome-shortcut-refused",
          [] {
-             auto scene =
-                 std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, false, true);
+             auto scene = std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), Watch::active,
+                                                          false, true);
              scene->desktopShortcut.refusal = KeyBindingFailure{
                  KeyBindingError::keyTaken,
                  QStringLiteral(
@@ -622,26 +631,34 @@ const QList<std::pair<const char*, SceneMaker>>& scenes() {
          }},
         {"settings-wayland-gnome",
          [] {
-             return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, false, true,
-                                                    SessionKind::Desktop::gnome);
+             return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), Watch::active, false,
+                                                    true, SessionKind::Desktop::gnome);
          }},
         {"settings-wayland-kde",
          [] {
-             return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), true, false, false,
-                                                    SessionKind::Desktop::kde);
+             return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"), Watch::active, false,
+                                                    false, SessionKind::Desktop::kde);
          }},
         {"settings-wayland-no-key",
          [] {
-             return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true, false, false,
-                                                    SessionKind::Desktop::other);
+             return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), Watch::active, false,
+                                                    false, SessionKind::Desktop::other);
          }},
         {"settings-custom-shortcut",
-         [] { return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true); }},
+         [] { return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), Watch::active); }},
         {"settings-hotkey-inactive",
-         [] { return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), false); }},
+         [] {
+             return std::make_unique<SettingsScene>(QStringLiteral("customShortcut"),
+                                                    Watch::waitingForPermission);
+         }},
+        {"settings-hotkey-refused",
+         [] {
+             return std::make_unique<SettingsScene>(QStringLiteral("doubleTapCommand"),
+                                                    Watch::refusedBySession);
+         }},
         {"settings-recording",
          [] {
-             auto scene = std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), true);
+             auto scene = std::make_unique<SettingsScene>(QStringLiteral("customShortcut"), Watch::active);
              scene->recorder->click();
              return scene;
          }},
@@ -744,10 +761,13 @@ private Q_SLOTS:
     void theStatusMenuIsInLinuxWords() {
         PanelOpening inactive;
         inactive.gestureInactive = true;
+        PanelOpening waiting = inactive;
+        waiting.watchNeedsPermission = true;
         PanelOpening noKey;
         noKey.route = PanelOpening::Route::none;
         const StatusMenuState states[] = {
             {trayOpeningWarning(inactive), false, HotkeyMode::doubleTapCommand, std::nullopt},
+            {trayOpeningWarning(waiting), false, HotkeyMode::doubleTapCommand, std::nullopt},
             {trayOpeningWarning(noKey), false, HotkeyMode::customShortcut, QStringLiteral("2.1.0")},
         };
         for (const StatusMenuState& state : states) {

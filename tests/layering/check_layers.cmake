@@ -9,11 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Layers.cmake)
 # The system's headers, which only the OS layers include.
 set(system_headers "^xcb/" "^X11/" "^xkbcommon/" "^dbus/" "^gio/" "^glib")
 
-set(failures 0)
-macro(refuse text)
-  message(SEND_ERROR "${text}")
-  math(EXPR failures "${failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/Refusals.cmake)
 
 # The listed folder a header lies in (the longest that fits), or none.
 function(owner_of header out)
@@ -122,7 +118,4 @@ if(unsettled)
   refuse("${SOURCE_DIR}: an include cycle among, or through, ${unsettled}")
 endif()
 
-if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} violation(s) of the layers")
-endif()
-message(STATUS "layers kept")
+end_checks("violation(s) of the layers" "layers kept")

@@ -5,11 +5,8 @@ cmake_minimum_required(VERSION 3.25)
 include(${SOURCE_DIR}/cmake/Layers.cmake)
 file(READ ${SOURCE_DIR}/README.md readme)
 
-set(failures 0)
-macro(refuse text)
-  message(SEND_ERROR "README.md: ${text}")
-  math(EXPR failures "${failures} + 1")
-endmacro()
+include(${CMAKE_CURRENT_LIST_DIR}/Refusals.cmake)
+set(refusal_prefix "README.md: ")
 
 # The table's rows: | `src/<folder>` | `<library>` | <folders it may include> | <what it holds> |
 string(REGEX MATCHALL "\n\\| `src/[^`]+` \\| `[^`]+` \\|[^|\n]*\\|" rows "${readme}")
@@ -70,7 +67,5 @@ elseif(NOT "${said}" STREQUAL "${declared}")
   refuse("the logging paragraph must name the categories the code declares: ${declared}")
 endif()
 
-if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} difference(s) between the README and the code")
-endif()
-message(STATUS "the README's layer table and logging list match the code")
+end_checks("difference(s) between the README and the code"
+  "the README's layer table and logging list match the code")

@@ -53,6 +53,19 @@ bool LaunchedApplication::xdotool(const QString& arguments) {
     return done;
 }
 
+bool LaunchedApplication::waitUntilReady() {
+    if (!waitFor([this] { return process_.canReadLine(); })) {
+        qWarning("%s printed no line", qPrintable(process_.program()));
+        return false;
+    }
+    const QByteArray line = process_.readLine().trimmed();
+    if (line != "ready") {
+        qWarning("%s printed \"%s\", not \"ready\"", qPrintable(process_.program()), line.constData());
+        return false;
+    }
+    return true;
+}
+
 bool LaunchedApplication::bringToFront() {
     activateWindowOf(pid());
     return waitFor([&] { return activeWindowPid() == QString::number(pid()); });

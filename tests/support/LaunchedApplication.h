@@ -32,6 +32,9 @@ public:
     // Runs `xdotool ARGUMENTS` (a shell's words) to its end while the event loop runs, so that what it
     // causes keeps arriving; false, with a warning, when it failed.
     static bool xdotool(const QString& arguments);
+    // Waits until the application's first line on standard output is "ready" (what the fixtures print once
+    // their window is shown); false, with a warning of what it said instead, on another line or none.
+    bool waitUntilReady();
     // Activates the application's first visible window and waits until the window manager has it in front.
     bool bringToFront();
 

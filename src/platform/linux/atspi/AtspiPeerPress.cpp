@@ -1,6 +1,7 @@
 #include "platform/linux/atspi/AtspiPeerPress.h"
 
 #include "platform/linux/atspi/AtspiMessages.h"
+#include "platform/linux/dbus/BusDaemon.h"
 #include "util/Logging.h"
 #include "util/Threads.h"
 
@@ -11,17 +12,19 @@ namespace cv::atspi {
 
 namespace {
 
-constexpr std::chrono::milliseconds callTimeout{1500};
+// How long each call of a press waits: for the application's bus, its windows, and its taking the press (a
+// press not answered in time may be running already, and counts as taken).
+constexpr std::chrono::milliseconds pressCallTimeout{1500};
+// How often the windows of the applications whose presses are held are looked at again.
 constexpr std::chrono::seconds releaseInterval{1};
 
-QDBusMessage callNow(QDBusConnection& connection, const QDBusMessage& message) {
-    return blockingCall(connection, message, callTimeout);
+QDBusMessage pressCall(QDBusConnection& connection, const QDBusMessage& message) {
+    return blockingCall(connection, message, pressCallTimeout);
 }
 
+// The application has left the bus: nothing of it is shown any more.
 bool applicationGone(const QDBusMessage& reply) {
-    return reply.type() == QDBusMessage::ErrorMessage &&
-           (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"));
+    return dbus::isUnowned(reply);
 }
 
 }  // namespace
@@ -42,7 +45,7 @@ AtspiPeerPress::~AtspiPeerPress() {
 std::optional<QSet<QByteArray>> AtspiPeerPress::shownModalWindows(QDBusConnection& bus,
                                                                   const ObjectRef& application) {
     const QDBusMessage childrenReply =
-        callNow(bus, accessibleCall(application, QStringLiteral("GetChildren")));
+        pressCall(bus, accessibleCall(application, QStringLiteral("GetChildren")));
     const auto windows = replyValue<QList<ObjectRef>>(childrenReply);
     if (!windows) {
         if (applicationGone(childrenReply)) {
@@ -56,7 +59,7 @@ std::optional<QSet<QByteArray>> AtspiPeerPress::shownModalWindows(QDBusConnectio
             continue;
         }
         const auto states =
-            replyValue<QList<quint32>>(callNow(bus, accessibleCall(window, QStringLiteral("GetState"))));
+            replyValue<QList<quint32>>(pressCall(bus, accessibleCall(window, QStringLiteral("GetState"))));
         if (!states) {
             return std::nullopt;
         }
@@ -69,7 +72,7 @@ std::optional<QSet<QByteArray>> AtspiPeerPress::shownModalWindows(QDBusConnectio
 
 std::optional<AXError> AtspiPeerPress::press(QDBusConnection bus, const ObjectRef& application,
                                              const ObjectRef& item) {
-    const auto address = replyValue<QString>(callNow(
+    const auto address = replyValue<QString>(pressCall(
         bus, CallPipeline::methodCall(application.service, application.path.path(), applicationInterface,
                                       QStringLiteral("GetApplicationBusAddress"))));
     if (!address || address->isEmpty()) {
@@ -91,10 +94,9 @@ std::optional<AXError> AtspiPeerPress::press(QDBusConnection bus, const ObjectRe
     }
     // The bridge answers before it runs the item: the answer says the press was taken, nothing more.
     const QDBusMessage taken =
-        callNow(peer, CallPipeline::methodCall(item.service, item.path.path(), actionInterface,
-                                               QStringLiteral("DoAction"), {0}));
-    if (taken.type() == QDBusMessage::ErrorMessage &&
-        taken.errorName() != QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+        pressCall(peer, CallPipeline::methodCall(item.service, item.path.path(), actionInterface,
+                                                 QStringLiteral("DoAction"), {0}));
+    if (taken.type() == QDBusMessage::ErrorMessage && !dbus::isNoAnswer(taken)) {
         qCWarning(lcAccessibility, "%s refused the press of %s: %s", qUtf8Printable(application.service),
                   qUtf8Printable(item.path.path()), qUtf8Printable(taken.errorMessage()));
         QDBusConnection::disconnectFromPeer(name);

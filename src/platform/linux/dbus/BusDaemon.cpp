@@ -24,6 +24,11 @@ bool isNoAnswer(const QDBusMessage& reply) {
                         QLatin1StringView("org.freedesktop.DBus.Error.Timeout"));
 }
 
+bool isUnowned(const QDBusMessage& reply) {
+    return isErrorNamed(reply, QLatin1StringView("org.freedesktop.DBus.Error.ServiceUnknown"),
+                        QLatin1StringView("org.freedesktop.DBus.Error.NameHasNoOwner"));
+}
+
 bool isUnknownPeer(const QDBusMessage& reply) {
     return isErrorNamed(reply, QLatin1StringView("org.freedesktop.DBus.Error.ServiceUnknown"),
                         QLatin1StringView("org.freedesktop.DBus.Error.UnknownObject"));

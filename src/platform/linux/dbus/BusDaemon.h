@@ -16,6 +16,10 @@ QDBusMessage busDaemonCall(const QString& method, const QVariantList& arguments 
 // Whether `reply` is the error of a call its peer did not answer in time (NoReply, Timeout).
 bool isNoAnswer(const QDBusMessage& reply);
 
+// Whether `reply` is the error of a call to a name nobody owns: ServiceUnknown, or NameHasNoOwner, which the
+// bus daemon answers for a unique name (as when the peer has left the bus).
+bool isUnowned(const QDBusMessage& reply);
+
 // Whether `reply` is the error of a call whose peer or object is not there (ServiceUnknown, UnknownObject).
 bool isUnknownPeer(const QDBusMessage& reply);
 

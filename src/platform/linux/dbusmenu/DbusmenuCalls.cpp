@@ -1,5 +1,6 @@
 #include "platform/linux/dbusmenu/DbusmenuCalls.h"
 
+#include "platform/linux/dbus/BusDaemon.h"
 #include "platform/linux/dbusmenu/DbusmenuLayout.h"
 #include "util/BlockingCall.h"
 
@@ -13,9 +14,6 @@ namespace cv::dbusmenu {
 namespace {
 
 using namespace std::chrono_literals;
-
-const QString busService = QStringLiteral("org.freedesktop.DBus");
-const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 
 }  // namespace
 
@@ -33,7 +31,7 @@ QDBusMessage menuCall(const QString& service, const QString& path, const QString
 }
 
 QDBusMessage busCall(const QString& method, const QString& name) {
-    return methodCall(busService, busPath, busService, method, {name});
+    return dbus::busDaemonCall(method, {name});
 }
 
 QDBusMessage blockingCall(QDBusConnection& bus, const QDBusMessage& message,
@@ -56,17 +54,11 @@ bool isTimeout(const QDBusMessage& reply) {
     return type == QDBusError::NoReply || type == QDBusError::Timeout || type == QDBusError::TimedOut;
 }
 
-bool isUnowned(const QDBusMessage& reply) {
-    return reply.type() == QDBusMessage::ErrorMessage &&
-           (QDBusError(reply).type() == QDBusError::ServiceUnknown ||
-            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"));
-}
-
 bool isGone(const QDBusMessage& reply) {
     if (reply.type() != QDBusMessage::ErrorMessage) {
         return false;
     }
-    if (isUnowned(reply)) {
+    if (dbus::isUnowned(reply)) {
         return true;
     }
     switch (QDBusError(reply).type()) {

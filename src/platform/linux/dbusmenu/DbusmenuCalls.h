@@ -35,7 +35,6 @@ QList<QDBusMessage> callTogether(QDBusConnection& bus, const QList<QDBusMessage>
 
 bool isAnswer(const QDBusMessage& reply);
 bool isTimeout(const QDBusMessage& reply);        // no answer in time
-bool isUnowned(const QDBusMessage& reply);        // nobody owns the name the call went to
 bool isGone(const QDBusMessage& reply);           // the peer, or the object asked about, is not there
 bool isUnknownMethod(const QDBusMessage& reply);  // the peer has no such method
 // CannotComplete for no answer in time, NoValue for a peer or object that is not there, else Failure.

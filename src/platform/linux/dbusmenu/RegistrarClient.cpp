@@ -1,5 +1,6 @@
 #include "platform/linux/dbusmenu/RegistrarClient.h"
 
+#include "platform/linux/dbus/BusDaemon.h"
 #include "platform/linux/dbusmenu/DbusmenuCalls.h"
 
 #include <QDBusArgument>
@@ -92,7 +93,7 @@ QList<std::optional<std::pair<QString, pid_t>>> RegistrarClient::owners(const QS
 std::variant<std::optional<MenuAddress>, AXError> RegistrarClient::menuOfWindow(pid_t pid, quint32 window) {
     const QDBusMessage reply =
         blockingCall(bus_, registrarCall(QStringLiteral("GetMenuForWindow"), {window}), limits_.callTimeout);
-    if (isUnowned(reply)) {
+    if (dbus::isUnowned(reply)) {
         return AXError::NoValue;  // no registrar runs
     }
     if (!isAnswer(reply) || reply.arguments().size() < 2) {

@@ -1,5 +1,6 @@
 #include "platform/linux/menumodel/GtkSessionBus.h"
 
+#include "platform/linux/dbus/BusDaemon.h"
 #include "platform/linux/menumodel/GtkMenuModel.h"
 
 #include "util/BlockingCall.h"
@@ -16,8 +17,6 @@ namespace cv::gtkmenu {
 
 namespace {
 
-const QString busService = QStringLiteral("org.freedesktop.DBus");
-const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString introspectable = QStringLiteral("org.freedesktop.DBus.Introspectable");
 
 // Bounds of the search among the bus's names and one process's objects.
@@ -257,9 +256,7 @@ QList<QDBusMessage> callAllAndWait(QDBusConnection& connection, const QList<QDBu
 std::optional<pid_t> ownerProcess(QDBusConnection& connection, const QString& name,
                                   std::chrono::milliseconds timeout) {
     const QDBusMessage reply = callAndWait(
-        connection,
-        methodCall(busService, busPath, busService, QStringLiteral("GetConnectionUnixProcessID"), {name}),
-        timeout);
+        connection, dbus::busDaemonCall(QStringLiteral("GetConnectionUnixProcessID"), {name}), timeout);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.signature() != QLatin1String("u")) {
         return std::nullopt;
     }
@@ -304,19 +301,17 @@ std::optional<GtkMenuAddress> findOnBus(QDBusConnection& connection, pid_t pid,
                                         const std::optional<QString>& applicationId,
                                         QDeadlineTimer deadline) {
     const QDBusMessage listed =
-        callAndWait(connection, methodCall(busService, busPath, busService, QStringLiteral("ListNames")),
-                    remaining(deadline));
+        callAndWait(connection, dbus::busDaemonCall(QStringLiteral("ListNames")), remaining(deadline));
     if (listed.type() != QDBusMessage::ReplyMessage || listed.signature() != QLatin1String("as")) {
         return std::nullopt;
     }
     const QStringList names = listed.arguments().constFirst().toStringList().mid(0, maximumNames);
     QList<QDBusMessage> calls;
     for (const QString& name : names) {
-        calls.append(methodCall(busService, busPath, busService,
-                                name.startsWith(QLatin1Char(':'))
-                                    ? QStringLiteral("GetConnectionUnixProcessID")
-                                    : QStringLiteral("GetNameOwner"),
-                                {name}));
+        calls.append(dbus::busDaemonCall(name.startsWith(QLatin1Char(':'))
+                                             ? QStringLiteral("GetConnectionUnixProcessID")
+                                             : QStringLiteral("GetNameOwner"),
+                                         {name}));
     }
     const QList<QDBusMessage> answers = callAllAndWait(connection, calls, remaining(deadline));
     QStringList connections;         // the process's unique names
