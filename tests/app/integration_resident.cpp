@@ -122,7 +122,7 @@ private Q_SLOTS:
         QProcess second;
         second.start(programUnderTest(), QStringList{});
         QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
         QCOMPARE(resident.process().state(), QProcess::Running);
 
         // Stopped from outside, it quits through its event loop.
