@@ -1,5 +1,7 @@
 #include "startup/DesktopSession.h"
 
+#include "startup/ShellWords.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -37,7 +39,7 @@ QString DesktopSession::commandLine(const QString& command) {
     const QString found = QStandardPaths::findExecutable(QStringLiteral("cindervault"));
     const bool byName =
         !found.isEmpty() && QFileInfo(found).canonicalFilePath() == QFileInfo(self).canonicalFilePath();
-    return (byName ? QStringLiteral("cindervault") : self) + u' ' + command;
+    return (byName ? QStringLiteral("cindervault") : commandWord(self)) + u' ' + command;
 }
 
 }  // namespace cv

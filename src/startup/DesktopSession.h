@@ -32,7 +32,7 @@ struct DesktopSession {
     SessionKind kind() const;
 
     // The command line of this program's `command` (a desktop shortcut runs "toggle", a terminal "doctor"):
-    // by name where that finds this very program, else by its path.
+    // by name where that finds this very program, else by its path (quoted where a shell would split it).
     static QString commandLine(const QString& command);
 };
 

@@ -6,6 +6,7 @@
 #include "platform/linux/x11/X11Probe.h"
 #include "platform/linux/xdg/PortalGlobalShortcuts.h"
 #include "startup/DesktopSession.h"
+#include "startup/ShellWords.h"
 
 namespace cv {
 
@@ -42,6 +43,12 @@ void reportWaylandSession(QTextStream& out, const DesktopSession& session) {
         QStringLiteral("bind the toggle command to a key, as below"));
 }
 
+// `text` as gsettings takes a string value from a shell: a GVariant string in single quotes, the whole in
+// double quotes. (Left bare, a value that begins with a quote is read as GVariant, and refused.)
+QString gsettingsString(const QString& text) {
+    return doubleQuoted(u'\'' + backslashed(text, u"\\'") + u'\'');
+}
+
 // Where the gesture cannot be watched, the desktop's own shortcut runs `toggleCommand`.
 void printToggleBinding(QTextStream& out, const QString& toggleCommand) {
     const QString list = QStringLiteral("org.gnome.settings-daemon.plugins.media-keys");
@@ -56,7 +63,7 @@ void printToggleBinding(QTextStream& out, const QString& toggleCommand) {
         << "      (keep in that list every path the first command printed, e.g. \"['…/custom0/', '" << path
         << "']\")\n"
         << "    gsettings set " << binding << " name 'Cindervault'\n"
-        << "    gsettings set " << binding << " command '" << toggleCommand << "'\n"
+        << "    gsettings set " << binding << " command " << gsettingsString(toggleCommand) << "\n"
         << "    gsettings set " << binding << " binding '<Control><Alt>space'\n"
         << "  KDE Plasma 5.27 (System Settings → Workspace → Shortcuts → Shortcuts):\n";
     // kglobalaccel binds the installed file's key; the resident then asks the portal for none.

@@ -3,8 +3,11 @@
 // the toggle, which must be commands a shell takes as they are.
 #include "support/ProgramUnderTest.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace cv::testing;
@@ -16,8 +19,9 @@ struct DoctorRun {
     QString out;
 };
 
-// The doctor under `changes` to the session's variables (an empty value unsets one).
-DoctorRun doctor(const QList<std::pair<QString, QString>>& changes) {
+// The doctor of `program` under `changes` to the session's variables (an empty value unsets one).
+DoctorRun doctor(const QList<std::pair<QString, QString>>& changes,
+                 const QString& program = programUnderTest()) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const auto& [name, value] : changes) {
         if (value.isEmpty()) {
@@ -28,12 +32,20 @@ DoctorRun doctor(const QList<std::pair<QString, QString>>& changes) {
     }
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.start(programUnderTest(), {QStringLiteral("doctor")});
+    process.start(program, {QStringLiteral("doctor")});
     process.waitForFinished(20000);
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
 }
 
 }  // namespace
+
+// Prints, a line each, the words of the custom shortcut's command as GNOME's settings daemon splits it.
+const QString commandAsGnomeSplitsIt = QStringLiteral(
+    "from gi.repository import Gio, GLib\n"
+    "settings = "
+    "Gio.Settings.new_with_path(\"org.gnome.settings-daemon.plugins.media-keys.custom-keybinding\", "
+    "\"/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/cindervault/\")\n"
+    "print(\"\\n\".join(GLib.shell_parse_argv(settings.get_string(\"command\"))[1]))");
 
 class DoctorIntegrationTest : public QObject {
     Q_OBJECT
@@ -85,9 +97,25 @@ private Q_SLOTS:
     }
 
     // The GNOME steps, run as printed against a real settings backend, leave a custom shortcut that runs
-    // this very program's toggle.
+    // this very program's toggle, as GNOME splits its command: also from a folder whose name a shell would
+    // split.
+    void gnomeStepsMakeTheShortcut_data() {
+        QTest::addColumn<QString>("folderName");
+        QTest::newRow("as built") << QString();
+        QTest::newRow("a folder with spaces") << QStringLiteral("my tools");
+    }
+
     void gnomeStepsMakeTheShortcut() {
-        const DoctorRun run = doctor({{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-7")}});
+        QFETCH(QString, folderName);
+        QTemporaryDir dir;
+        QString program = programUnderTest();
+        if (!folderName.isEmpty()) {
+            QVERIFY(QDir(dir.path()).mkdir(folderName));
+            program = dir.filePath(folderName + QStringLiteral("/cindervault"));
+            QVERIFY(QFile::copy(programUnderTest(), program));
+        }
+        const DoctorRun run =
+            doctor({{QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-7")}}, program);
         QStringList steps;
         for (const QString& line : run.out.split(u'\n')) {
             if (line.startsWith(QStringLiteral("    gsettings set "))) {
@@ -112,17 +140,17 @@ private Q_SLOTS:
                                    "export GSETTINGS_BACKEND=dconf\n%1\n"
                                    "gsettings get org.gnome.settings-daemon.plugins.media-keys "
                                    "custom-keybindings\n"
-                                   "for key in name command binding; do gsettings get %2 $key; done")
-                                   .arg(steps.join(u'\n'), binding);
+                                   "for key in name binding; do gsettings get %2 $key; done\n"
+                                   "/usr/bin/python3 -c '%3'")
+                                   .arg(steps.join(u'\n'), binding, commandAsGnomeSplitsIt);
         QProcess shell;
         shell.start(QStringLiteral("sh"), {QStringLiteral("-ec"), script});
         QVERIFY(shell.waitForFinished(10000));
-        QCOMPARE(shell.exitCode(), 0);
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
         QCOMPARE(
             QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
             (QStringList{"['/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/cindervault/']",
-                         "'Cindervault'", QStringLiteral("'%1 toggle'").arg(programUnderTest()),
-                         "'<Control><Alt>space'"}));
+                         "'Cindervault'", "'<Control><Alt>space'", program, "toggle"}));
     }
 
     void x11SessionHasNoWaylandPart() {
