@@ -88,6 +88,14 @@ private:
 
 using Transport = atspi::CallPipeline::Transport;
 
+// Reads come at a person's pace: what a read leaves to the background is done before the next, and each read
+// or floor call finds the application idle since the last, as the panel's openings do.
+void pauseAsBetweenReads(benchmark::State& state) {
+    state.PauseTiming();
+    QThread::msleep(150);
+    state.ResumeTiming();
+}
+
 // `firstReads`: every read is the application's first for the backend (nothing kept of earlier reads, see
 // MenuReadMemory); else one such read comes before the ones measured.
 void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, Transport transport, pid_t pid,
@@ -122,10 +130,7 @@ void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, Trans
         cpu.start();
         items = service.getMenuItems(application).size();
         cpu.stop();
-        // Reads come at a person's pace: what a read leaves to the background is done before the next.
-        state.PauseTiming();
-        QThread::msleep(150);
-        state.ResumeTiming();
+        pauseAsBetweenReads(state);
     }
     atspi::CallPipeline::setObserver(nullptr);
     cpu.report(state);
@@ -141,7 +146,8 @@ void readMenus(benchmark::State& state, AtspiAccessibility::ReadMode mode, Trans
 }
 
 // The floor: one Cache.GetItems call to the application, which answers every object it has, menus or not.
-void cacheFloor(benchmark::State& state, QString service) {
+// `paced`: the calls come at the reads' pace; else back to back, the application's caches kept warm.
+void cacheFloor(benchmark::State& state, QString service, bool paced) {
     std::optional<QDBusConnection> bus = atspi::AtspiBus::connection(QStringLiteral("cindervault-bench"));
     if (!bus) {
         state.SkipWithError("no accessibility bus");
@@ -163,14 +169,17 @@ void cacheFloor(benchmark::State& state, QString service) {
             return;
         }
         bytes = reply.arguments().size();
+        if (paced) {
+            pauseAsBetweenReads(state);
+        }
     }
     benchmark::DoNotOptimize(bytes);
 }
 
 // One call through a pipeline of the given transport, as a read makes it: the floor of any read (GetRole of
 // the application) and the toolkit's cache over the thread's own connection (GetItems). `raw`: the answer is
-// received as sd-bus gives it, not taken apart, as a read now takes the cache.
-void onePipelineCall(benchmark::State& state, Transport transport, QDBusMessage call, bool raw) {
+// received as sd-bus gives it, not taken apart, as a read now takes the cache. `paced` as for cacheFloor.
+void onePipelineCall(benchmark::State& state, Transport transport, QDBusMessage call, bool raw, bool paced) {
     std::optional<QDBusConnection> bus = atspi::AtspiBus::connection(QStringLiteral("cindervault-bench"));
     if (!bus) {
         state.SkipWithError("no accessibility bus");
@@ -195,6 +204,9 @@ void onePipelineCall(benchmark::State& state, Transport transport, QDBusMessage 
         if (!answered) {
             state.SkipWithError(qPrintable(call.member() + QStringLiteral(" was not answered")));
             return;
+        }
+        if (paced) {
+            pauseAsBetweenReads(state);
         }
     }
     cpu.report(state);
@@ -257,19 +269,24 @@ void run(int argc, char** argv) {
         for (const auto& [kind, transport] : {std::pair{"floor_one_call/", Transport::ThreadConnection},
                                               std::pair{"floor_one_call_qtdbus/", Transport::QtDBus}}) {
             benchmark::RegisterBenchmark((kind + std::string(target.name)).c_str(), onePipelineCall,
-                                         transport, getRole, false)
+                                         transport, getRole, false, true)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(50);
+                ->Iterations(20);
         }
         if (target.gtk) {
-            benchmark::RegisterBenchmark((std::string("floor_getitems/") + target.name).c_str(), cacheFloor,
-                                         service)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(10);
-            benchmark::RegisterBenchmark((std::string("floor_getitems_sdbus/") + target.name).c_str(),
-                                         onePipelineCall, Transport::ThreadConnection, getItems, true)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(10);
+            // Paced as the reads are; and back to back, as measured before (the application kept warm).
+            for (const auto& [suffix, paced] : {std::pair{"", true}, std::pair{"_back_to_back", false}}) {
+                benchmark::RegisterBenchmark(
+                    (std::string("floor_getitems") + suffix + "/" + target.name).c_str(), cacheFloor, service,
+                    paced)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(10);
+                benchmark::RegisterBenchmark(
+                    (std::string("floor_getitems_sdbus") + suffix + "/" + target.name).c_str(),
+                    onePipelineCall, Transport::ThreadConnection, getItems, true, paced)
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(10);
+            }
         }
         processes.push_back(std::move(process));
     }
