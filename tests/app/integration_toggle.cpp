@@ -112,13 +112,15 @@ private Q_SLOTS:
         QCOMPARE(toggled.exitCode, 6);
         QCOMPARE(toggled.err,
                  QStringLiteral("cindervault: the resident program runs but does not answer (no reply "
-                                "within 500 ms)\n"));
+                                "within %1 ms)\n")
+                     .arg(SingleInstance::contactTimeout.count()));
         const ProgramRun secondStart = runProgram(programUnderTest(), {});
         QCOMPARE(secondStart.exitCode, 6);
         const QStringList said = secondStart.err.split(u'\n', Qt::SkipEmptyParts)
                                      .filter(QRegularExpression(QStringLiteral("instance|resident")));
         QCOMPARE(said.size(), 1);
-        QVERIFY2(said.first().contains(QStringLiteral("does not answer (no reply within 500 ms)")),
+        QVERIFY2(said.first().contains(QStringLiteral("does not answer (no reply within %1 ms)")
+                                           .arg(SingleInstance::contactTimeout.count())),
                  qPrintable(said.first()));
 
         QCOMPARE(::kill(resident.pid(), SIGCONT), 0);
