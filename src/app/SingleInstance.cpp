@@ -95,7 +95,8 @@ bool SingleInstance::instanceListens() const {
 
 void SingleInstance::beginContact() {
     QTimer::singleShot(0, this, &SingleInstance::contactRunningInstance);
-    QTimer::singleShot(contactTimeout, this, [this] {
+    // Precise: Qt would make a timer of two seconds or more a coarse one, which may fire 5% early.
+    QTimer::singleShot(contactTimeout, Qt::PreciseTimer, this, [this] {
         if (!contactOver_) {
             qCWarning(lcApp, "the running instance on %s does not answer (no reply within %lld ms)",
                       qUtf8Printable(serverName_), qlonglong(contactTimeout.count()));
