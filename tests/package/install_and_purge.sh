@@ -39,8 +39,16 @@ for port in random.sample(range(20000, min(low, 32768)), 200):
 PY
 )
 [ -n "$crash_report_port" ] || fail "no free port for the crash-report service"
-packages=$(CINDERVAULT_CRASH_REPORT_DSN="http://packagetest@127.0.0.1:$crash_report_port/1" \
-    "$source_dir"/scripts/package | tail -n 2)
+# The build's own output (ninja prints compilers' errors to standard output) kept, and shown if it fails.
+package_log=$(mktemp)
+CINDERVAULT_CRASH_REPORT_DSN="http://packagetest@127.0.0.1:$crash_report_port/1" \
+    "$source_dir"/scripts/package >"$package_log" 2>&1 || {
+    tail -n 60 "$package_log" >&2
+    rm -f "$package_log"
+    fail "scripts/package failed (the end of its output is above; free space: $(df -h --output=avail "$source_dir" | tail -n 1))"
+}
+packages=$(tail -n 2 "$package_log")
+rm -f "$package_log"
 dbgsym=$(head -n 1 <<<"$packages")
 deb=$(tail -n 1 <<<"$packages")
 [ -f "$deb" ] || fail "scripts/package made no package"
