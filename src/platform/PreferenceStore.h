@@ -22,7 +22,8 @@ public:
 
     // The stored value, or an invalid QVariant when the key is absent.
     virtual QVariant value(const QString& key) const = 0;
-    // Stores the value and makes it durable before returning; failures are not reported.
+    // Stores the value: value() gives it from now on; it is saved without waiting for the disk. Failures are
+    // not reported.
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     // Replaces the key's value with change(value) in one step: no write of another process comes between
     // the read and the write. A result that is not a preference value leaves the key as it was.

@@ -12,6 +12,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -19,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <limits>
@@ -106,6 +108,13 @@ void killedWriter(const QString& path, DeathPoint point) {
     QVERIFY(WIFSIGNALED(status));
 }
 
+// Waits until the store has saved every change it holds (it writes on a thread of its own).
+bool allSaved(JsonPreferenceStore& store) {
+    QSignalSpy ended(&store, &JsonPreferenceStore::flushEnded);
+    store.flush(std::chrono::seconds(10));
+    return ended.wait(30000) && store.unsavedChanges() == 0;
+}
+
 QVariant integer(qint64 value) {
     return QVariant::fromValue(value);
 }
@@ -178,6 +187,8 @@ private Q_SLOTS:
     void busyLockDelaysTheSaveWithoutWaiting();
     void flushWaitsForTheLock_data();
     void flushWaitsForTheLock();
+    void slowDiskHoldsNoChangeBack();
+    void failedWriteIsTriedAgainByTheNextChange();
 
 private:
     QString folder() const { return home_->path() + QStringLiteral("/cindervault"); }
@@ -212,6 +223,7 @@ void JsonPreferenceStoreTest::writesUnderXdgConfigHomeForTheUserOnly() {
     QVERIFY(!QFileInfo::exists(folder()));
 
     store.setValue(key, true);
+    QVERIFY(allSaved(store));
 
     QVERIFY(QFileInfo(file()).isFile());
     struct stat status {};
@@ -273,6 +285,7 @@ void JsonPreferenceStoreTest::valueKeepsItsTypeInANewStore() {
     JsonPreferenceStore writer;
     writer.setValue(key, written);
     QCOMPARE(typed(writer.value(key)), typed(expected));
+    QVERIFY(allSaved(writer));
 
     const JsonPreferenceStore reader;
     QCOMPARE(typed(reader.value(key)), typed(expected));
@@ -285,6 +298,7 @@ void JsonPreferenceStoreTest::everyWriteLeavesOneValidFile() {
                                                  {QStringLiteral("a"), QVariant::fromValue(qint64(3))}};
     for (const auto& [name, value] : writes) {
         store.setValue(name, value);
+        QVERIFY(allSaved(store));
 
         QCOMPARE(folderEntries(), QStringList{QStringLiteral("preferences.json")});
         QJsonParseError error;
@@ -317,6 +331,7 @@ void JsonPreferenceStoreTest::unsupportedValueIsIgnored() {
 
     JsonPreferenceStore store;
     store.setValue(key, QStringLiteral("before"));
+    QVERIFY(allSaved(store));
     const QByteArray before = contents(file());
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^key not stored")));
@@ -330,10 +345,12 @@ void JsonPreferenceStoreTest::unsupportedValueIsIgnored() {
 void JsonPreferenceStoreTest::changeOfUnstorableResultLeavesTheKey() {
     JsonPreferenceStore store;
     store.setValue(key, integer(1));
+    QVERIFY(allSaved(store));
     const QByteArray before = contents(file());
 
     store.updateValue(key, [](const QVariant&) { return QVariant(QByteArray("bytes")); });
     store.updateValue(key, [](const QVariant&) { return nestedMaps(101); });
+    QVERIFY(allSaved(store));
 
     QCOMPARE(typed(store.value(key)), QStringLiteral("integer:1"));
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:1"));
@@ -375,6 +392,7 @@ void JsonPreferenceStoreTest::corruptFileIsSetAsideAndReplaced() {
     QVERIFY(store.takeNotices().isEmpty());
 
     store.setValue(key, true);
+    QVERIFY(allSaved(store));
     const JsonPreferenceStore reopened;
     QCOMPARE(typed(reopened.value(key)), QStringLiteral("bool:true"));
     QCOMPARE(asideFiles(), aside);
@@ -404,6 +422,7 @@ void JsonPreferenceStoreTest::wrongEntryIsAbsentAndKeptInTheFile() {
 
     // Writing another key keeps the entry as it was, for whoever understands it.
     store.setValue(QStringLiteral("other"), integer(2));
+    QVERIFY(allSaved(store));
     QVERIFY(asideFiles().isEmpty());
     const QJsonObject values = QJsonDocument::fromJson(contents(file())).object().value("values").toObject();
     QCOMPARE(values.value(key), QJsonDocument::fromJson("[" + entry + "]").array().first());
@@ -412,6 +431,7 @@ void JsonPreferenceStoreTest::wrongEntryIsAbsentAndKeptInTheFile() {
     QCOMPARE(typed(reopened.value(QStringLiteral("good"))), QStringLiteral("bool:true"));
 
     store.setValue(key, QStringLiteral("now readable"));
+    QVERIFY(allSaved(store));
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("string:\"now readable\""));
 }
 
@@ -465,6 +485,7 @@ void JsonPreferenceStoreTest::folderInPlaceOfTheFileIsSetAside() {
     QCOMPARE(aside.size(), 1);
     QCOMPARE(contents(folder() + u'/' + aside.first() + QStringLiteral("/inside")), QByteArray("kept"));
     store.setValue(key, true);
+    QVERIFY(allSaved(store));
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("bool:true"));
 }
 
@@ -496,6 +517,7 @@ void JsonPreferenceStoreTest::fifoOrHugeFileIsSetAsideUnread() {
     QCOMPARE(asideFiles().size(), 1);
     QVERIFY(!QFileInfo::exists(file()));
     store.setValue(key, true);
+    QVERIFY(allSaved(store));
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("bool:true"));
 }
 
@@ -585,10 +607,13 @@ void JsonPreferenceStoreTest::twoStoresOnOneFileLoseNoWrite() {
     second.setValue(QStringLiteral("b"), integer(2));
     first.setValue(QStringLiteral("c"), integer(3));
     second.setValue(QStringLiteral("a"), integer(4));
+    QVERIFY(allSaved(first));
+    QVERIFY(allSaved(second));
 
-    // Each store knows the other's writes from the moment it wrote itself.
+    // Each store knows the other's writes from its own next write on.
+    first.setValue(QStringLiteral("d"), integer(5));
+    QVERIFY(allSaved(first));
     QCOMPARE(typed(first.value(QStringLiteral("b"))), QStringLiteral("integer:2"));
-    QCOMPARE(typed(second.value(QStringLiteral("c"))), QStringLiteral("integer:3"));
     const JsonPreferenceStore reopened;
     QCOMPARE(typed(reopened.value(QStringLiteral("a"))), QStringLiteral("integer:4"));
     QCOMPARE(typed(reopened.value(QStringLiteral("b"))), QStringLiteral("integer:2"));
@@ -610,10 +635,10 @@ void JsonPreferenceStoreTest::countedKeyUpdatedByTwoStoresLosesNoRun() {
     resident.updateValue(key, addRun);
     commandLine.updateValue(key, addRun);
     resident.updateValue(key, addRun);
+    QVERIFY(allSaved(resident));
+    QVERIFY(allSaved(commandLine));
 
-    const QString six = QStringLiteral("map{File → Save=integer:6}");
-    QCOMPARE(typed(resident.value(key)), six);
-    QCOMPARE(typed(JsonPreferenceStore().value(key)), six);
+    QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("map{File → Save=integer:6}"));
 }
 
 void JsonPreferenceStoreTest::twoProcessesCountingAtOnceLoseNoRun() {
@@ -656,6 +681,7 @@ void JsonPreferenceStoreTest::watchDeliversChangesOfAnotherWriter() {
     }
     // The watching store's own write keeps what the other wrote.
     watching.setValue(QStringLiteral("mine"), true);
+    QVERIFY(allSaved(watching));
     QCOMPARE(typed(JsonPreferenceStore().value(key)), QStringLiteral("integer:2"));
 }
 
@@ -702,6 +728,7 @@ void JsonPreferenceStoreTest::killedWritersLeaveNothingBehind() {
         store = std::make_unique<JsonPreferenceStore>();
     }
     QVERIFY2(timer.elapsed() < 100, "a dead writer's lock is taken over at once");
+    QVERIFY(allSaved(*store));
 
     QStringList expected = foreign;
     expected.append(QStringLiteral("preferences.json"));
@@ -713,6 +740,7 @@ void JsonPreferenceStoreTest::killedWritersLeaveNothingBehind() {
 void JsonPreferenceStoreTest::busyLockDelaysTheSaveWithoutWaiting() {
     JsonPreferenceStore store;
     store.setValue(key, integer(1));
+    QVERIFY(allSaved(store));
     QLockFile otherWriter(file() + QStringLiteral(".lock"));
     QVERIFY(otherWriter.tryLock(0));
 
@@ -746,6 +774,7 @@ void JsonPreferenceStoreTest::flushWaitsForTheLock() {
     QFETCH(bool, saved);
     JsonPreferenceStore store;
     store.setValue(key, integer(1));
+    QVERIFY(allSaved(store));
     QLockFile otherWriter(file() + QStringLiteral(".lock"));
     if (holder == QLatin1String("unfilled")) {
         overwrite(otherWriter.fileName(), {});
@@ -779,6 +808,71 @@ void JsonPreferenceStoreTest::flushWaitsForTheLock() {
                  .arg(QCoreApplication::applicationPid()));
     otherWriter.unlock();
     QTRY_COMPARE(store.unsavedChanges(), 0);  // saved later all the same, for a store that lives on
+}
+
+// A disk that answers only when let go, as a sync does while another process fills the disk: the changes
+// are the store's at once, more of them meanwhile are saved by the next write, each once (the store also
+// sees its own replacement of the file through the watch), and another writer waits its turn without
+// blocking.
+void JsonPreferenceStoreTest::slowDiskHoldsNoChangeBack() {
+    QSemaphore disk;
+    QSemaphore writing;
+    std::atomic<int> writes = 0;
+    JsonPreferenceStore store(file(), [&](const QString& path, const QByteArray& bytes) {
+        ++writes;
+        writing.release();
+        // Bounded, so that a store waiting for its own write fails the test rather than hanging it.
+        if (!disk.tryAcquire(1, 30000)) {
+            return PreferenceFileWrite{std::nullopt, QStringLiteral("the disk was never let go")};
+        }
+        return writePreferenceFile(path, bytes);
+    });
+    store.followChanges();
+    store.setValue(key, integer(1));
+    store.updateValue(QStringLiteral("count"), plusOne);
+    store.updateValue(QStringLiteral("count"), plusOne);
+
+    QCOMPARE(typed(store.value(key)), QStringLiteral("integer:1"));
+    QCOMPARE(typed(store.value(QStringLiteral("count"))), QStringLiteral("integer:2"));
+    QCOMPARE(store.unsavedChanges(), 3);
+    QVERIFY(writing.tryAcquire(1, 30000));
+    JsonPreferenceStore other;
+    other.setValue(QStringLiteral("theirs"), true);
+    QCOMPARE(other.unsavedChanges(), 1);  // the lock is held throughout the write
+
+    disk.release(2);
+    QVERIFY(allSaved(store));
+    QCOMPARE(writes.load(), 2);
+    QVERIFY(allSaved(other));
+    QTRY_COMPARE(typed(store.value(QStringLiteral("theirs"))), QStringLiteral("bool:true"));
+    QCOMPARE(typed(store.value(QStringLiteral("count"))), QStringLiteral("integer:2"));
+    const JsonPreferenceStore reopened;
+    QCOMPARE(typed(reopened.value(key)), QStringLiteral("integer:1"));
+    QCOMPARE(typed(reopened.value(QStringLiteral("count"))), QStringLiteral("integer:2"));
+}
+
+void JsonPreferenceStoreTest::failedWriteIsTriedAgainByTheNextChange() {
+    bool fail = true;
+    JsonPreferenceStore store(file(), [&fail](const QString& path, const QByteArray& bytes) {
+        return fail ? PreferenceFileWrite{std::nullopt, QStringLiteral("the disk is full")}
+                    : writePreferenceFile(path, bytes);
+    });
+    expectOnlyWarning("^the disk is full; changes are kept for this session only$");
+    store.setValue(key, integer(1));
+    store.updateValue(QStringLiteral("count"), plusOne);
+    QSignalSpy ended(&store, &JsonPreferenceStore::flushEnded);
+    store.flush(std::chrono::seconds(10));
+    QVERIFY(ended.wait());
+    QCOMPARE(store.unsavedChanges(), 2);
+    QCOMPARE(store.unsavedReason(), QStringLiteral("the disk is full"));
+    QVERIFY(!QFileInfo::exists(file()));
+
+    fail = false;
+    store.updateValue(QStringLiteral("count"), plusOne);
+    QVERIFY(allSaved(store));
+    const JsonPreferenceStore reopened;
+    QCOMPARE(typed(reopened.value(key)), QStringLiteral("integer:1"));
+    QCOMPARE(typed(reopened.value(QStringLiteral("count"))), QStringLiteral("integer:2"));
 }
 
 int main(int argc, char** argv) {

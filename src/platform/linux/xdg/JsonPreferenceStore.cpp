@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <utility>
@@ -20,10 +19,11 @@ namespace cv {
 namespace {
 
 // Every writer holds the lock only while it reads, replaces and syncs one small file (about a millisecond
-// here, see the store's tests). The store lives on the main thread, where a wait on another process must stay
-// short, so it tries for a few milliseconds at most: too short to need BlockingCall's gate. Should the lock
-// still be busy, the change stays in memory and is saved from the event loop a moment later, or, during a
-// flush, every few milliseconds until the flush's end.
+// here, see the store's tests, though a sync can take far longer while the disk is busy). The store lives on
+// the main thread, where a wait on another process must stay short, so it tries for a few milliseconds at
+// most: too short to need BlockingCall's gate. Should the lock still be busy, the change stays in memory and
+// is saved from the event loop a moment later, or, during a flush, every few milliseconds until the flush's
+// end.
 constexpr std::chrono::milliseconds lockWait{4};
 constexpr std::chrono::milliseconds retryDelay{50};
 constexpr std::chrono::milliseconds flushRetryDelay{10};
@@ -56,7 +56,9 @@ QStringList changedKeys(const QVariantMap& before, const QVariantMap& after) {
 
 JsonPreferenceStore::JsonPreferenceStore() : JsonPreferenceStore(defaultPath()) {}
 
-JsonPreferenceStore::JsonPreferenceStore(const QString& path) : path_(path) {
+JsonPreferenceStore::JsonPreferenceStore(const QString& path, PreferenceSaver::Write write)
+    : path_(path), saver_(std::move(write)) {
+    connect(&saver_, &PreferenceSaver::written, this, &JsonPreferenceStore::written);
     retry_.setSingleShot(true);
     retry_.setInterval(retryDelay);
     connect(&retry_, &QTimer::timeout, this, &JsonPreferenceStore::saveAndShow);
@@ -74,6 +76,9 @@ JsonPreferenceStore::JsonPreferenceStore(const QString& path) : path_(path) {
 
 JsonPreferenceStore::~JsonPreferenceStore() {
     save();
+    while (saver_.busy()) {
+        saver_.finish();  // whose end saves what came meanwhile
+    }
     if (!pending_.isEmpty()) {
         qCWarning(lcPreferences, "%lld preference changes were not saved to %s", qlonglong(pending_.size()),
                   qUtf8Printable(path_));
@@ -94,6 +99,10 @@ void JsonPreferenceStore::followChanges() {
     }
     watch_ = std::make_unique<FileWatch>(path_);
     connect(watch_.get(), &FileWatch::changed, this, [this] {
+        if (saving_) {
+            readAfterSave_ = true;  // our own replacement, most likely; the lock keeps others out meanwhile
+            return;
+        }
         readFile(false);
         save();  // what waited for a readable file or a writable folder
         const QStringList keys = show();
@@ -123,8 +132,12 @@ void JsonPreferenceStore::updateValue(const QString& key, const Change& change) 
     apply({key, change});
 }
 
+qsizetype JsonPreferenceStore::unsavedChanges() const {
+    return pending_.size() + (saving_ ? saving_->changes.size() : 0);
+}
+
 std::optional<QString> JsonPreferenceStore::unsavedReason() const {
-    if (pending_.isEmpty()) {
+    if (unsavedChanges() == 0) {
         return std::nullopt;
     }
     return problem_.isEmpty() ? QStringLiteral("they were not saved yet") : problem_;
@@ -133,7 +146,7 @@ std::optional<QString> JsonPreferenceStore::unsavedReason() const {
 void JsonPreferenceStore::flush(std::chrono::milliseconds within) {
     flushing_ = FlushWait{QDeadlineTimer(within), within};
     saveAndShow();
-    if (flushing_) {
+    if (flushing_ && !saving_) {
         qCInfo(lcPreferences, "%lld preference changes wait for the lock of %s; trying for up to %g s",
                qlonglong(pending_.size()), qUtf8Printable(path_), double(within.count()) / 1000);
     }
@@ -149,12 +162,16 @@ void JsonPreferenceStore::apply(const PendingChange& change) {
 }
 
 void JsonPreferenceStore::saveAndShow() {
-    const bool waiting = save();
+    const bool lockBusy = save();
     show();
-    if (!flushing_ || (waiting && !flushing_->until.hasExpired())) {
+    endFlushIfSettled(lockBusy);
+}
+
+void JsonPreferenceStore::endFlushIfSettled(bool lockBusy) {
+    if (!flushing_ || saving_ || (lockBusy && !flushing_->until.hasExpired())) {
         return;
     }
-    if (waiting) {
+    if (lockBusy) {
         const std::optional<qint64> holder = PreferenceLock(path_).holder();
         problem_ = QStringLiteral("the preferences file %1 stayed locked by another process%2 for %3 s")
                        .arg(path_, holder ? QStringLiteral(" (pid %1)").arg(*holder) : QString())
@@ -226,7 +243,7 @@ void JsonPreferenceStore::setAside(const QString& reason) {
 }
 
 bool JsonPreferenceStore::save() {
-    if (pending_.isEmpty()) {
+    if (pending_.isEmpty() || saving_) {
         return false;
     }
     if (path_.isEmpty()) {
@@ -238,9 +255,9 @@ bool JsonPreferenceStore::save() {
         keepInMemory(QStringLiteral("the preferences folder %1 cannot be created").arg(folder));
         return false;
     }
-    PreferenceLock lock(path_);
-    if (!lock.tryLock(lockWait)) {
-        if (lock.error() == QLockFile::LockFailedError) {
+    auto lock = std::make_unique<PreferenceLock>(path_);
+    if (!lock->tryLock(lockWait)) {
+        if (lock->error() == QLockFile::LockFailedError) {
             qCDebug(lcPreferences, "preferences file busy; saving again shortly");
             problem_ = QStringLiteral("the preferences file %1 is locked by another process").arg(path_);
             retry_.start(flushing_ ? flushRetryDelay : retryDelay);
@@ -251,50 +268,53 @@ bool JsonPreferenceStore::save() {
     }
     removeLeftoverSaveFiles(path_);
     readFile(true);
-    if (replaceable_ && writeFile()) {
-        problem_.clear();
-        lastWarning_.clear();
+    if (replaceable_) {
+        startWrite(std::move(lock));
     }
     return false;
 }
 
-bool JsonPreferenceStore::writeFile() {
+void JsonPreferenceStore::startWrite(std::unique_ptr<PreferenceLock> lock) {
     PreferenceDocument next = disk_;
-    next.values = appliedChanges(disk_.values);
+    next.values = appliedChanges(disk_.values, pending_);
     const QByteArray bytes = encodePreferenceDocument(next);
     if (!decodePreferenceDocument(bytes)) {
         // Cannot happen for values that passed storable(); never write what would be set aside next time.
         qCWarning(lcPreferences, "Preference changes dropped: they make a file that does not read back");
         pending_.clear();
-        return false;
+        return;
     }
-    // QSaveFile writes a temporary file beside the target and renames it over the target on commit, so a
-    // crash leaves either the old file or the new one (and perhaps the temporary file, which the next writer
-    // removes). Without commit() the temporary file is removed. It writes through a symbolic link to its
-    // target.
-    QSaveFile file(path_);
-    bool written = file.open(QIODevice::WriteOnly);
-    if (written) {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        written = file.write(bytes) == bytes.size() && file.commit();
-    }
-    if (!written) {
-        const QFileInfo link(path_);
-        keepInMemory(QStringLiteral("the preferences file %1%2 cannot be written (%3)")
-                         .arg(path_,
-                              link.isSymLink() ? QStringLiteral(", a link to %1,").arg(link.symLinkTarget())
-                                               : QString(),
-                              file.errorString()));
-        return false;
-    }
-    disk_ = std::move(next);
-    seen_ = fileStamp(path_);
-    pending_.clear();
-    return true;
+    saving_ = Saving{std::exchange(pending_, {}), std::move(next)};
+    saver_.start(std::move(lock), path_, bytes);
 }
 
-QVariantMap JsonPreferenceStore::appliedChanges(QVariantMap values) const {
-    for (const PendingChange& pending : pending_) {
+void JsonPreferenceStore::written(const PreferenceFileWrite& outcome) {
+    Saving done = std::move(*saving_);
+    saving_.reset();
+    const bool saved = outcome.error.isEmpty();
+    if (saved) {
+        disk_ = std::move(done.next);
+        seen_ = outcome.stamp;
+        problem_.clear();
+        lastWarning_.clear();
+    } else {
+        pending_ = done.changes + pending_;
+        keepInMemory(outcome.error);
+    }
+    if (std::exchange(readAfterSave_, false)) {
+        readFile(false);
+    }
+    if (saved) {
+        saveAndShow();  // what came meanwhile
+        return;
+    }
+    // Saving again at once would fail again: the next change tries.
+    show();
+    endFlushIfSettled(false);
+}
+
+QVariantMap JsonPreferenceStore::appliedChanges(QVariantMap values, const QList<PendingChange>& changes) {
+    for (const PendingChange& pending : changes) {
         const QVariant result = pending.change(values.value(pending.key));
         if (const std::optional<QVariant> stored = storable(result)) {
             values.insert(pending.key, *stored);
@@ -307,7 +327,7 @@ QVariantMap JsonPreferenceStore::appliedChanges(QVariantMap values) const {
 }
 
 QStringList JsonPreferenceStore::show() {
-    QVariantMap next = appliedChanges(disk_.values);
+    QVariantMap next = appliedChanges(saving_ ? saving_->next.values : disk_.values, pending_);
     const QStringList keys = changedKeys(values_, next);
     values_ = std::move(next);
     if (!keys.isEmpty()) {

@@ -1,6 +1,8 @@
 #include "platform/linux/xdg/PreferenceFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -72,6 +74,27 @@ PreferenceFileRead readPreferenceFile(const QString& path) {
                                                        : PreferenceFileRead::Outcome::Read;
     read.document = std::move(*document);
     return read;
+}
+
+PreferenceFileWrite writePreferenceFile(const QString& path, const QByteArray& bytes) {
+    // Without commit() QSaveFile removes its temporary file; a crash may leave it, for the next writer to
+    // remove.
+    QSaveFile file(path);
+    bool written = file.open(QIODevice::WriteOnly);
+    if (written) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        written = file.write(bytes) == bytes.size() && file.commit();
+    }
+    if (!written) {
+        const QFileInfo link(path);
+        return {std::nullopt,
+                QStringLiteral("the preferences file %1%2 cannot be written (%3)")
+                    .arg(path,
+                         link.isSymLink() ? QStringLiteral(", a link to %1,").arg(link.symLinkTarget())
+                                          : QString(),
+                         file.errorString())};
+    }
+    return {fileStamp(path), {}};
 }
 
 }  // namespace cv

@@ -2,6 +2,7 @@
 
 #include "platform/linux/xdg/PreferenceJson.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -45,5 +46,16 @@ inline constexpr qint64 maximumPreferenceFileSize = qint64(16) << 20;
 // Reads the file at `path`; the stamp is that of the very version read. Only a regular file is read (a FIFO,
 // device or socket in its place is Malformed, never waited on), and only up to maximumPreferenceFileSize.
 PreferenceFileRead readPreferenceFile(const QString& path);
+
+// One replacement of the preference file.
+struct PreferenceFileWrite {
+    std::optional<FileStamp> stamp;  // of the version written; none when nothing was written
+    QString error;                   // why not ("the preferences file … cannot be written (…)")
+};
+
+// Replaces the file at `path` (through a symbolic link, its target) with `bytes`, private to the user (mode
+// 0600): a temporary file beside it, synced, renamed over it, so that a crash leaves the old file or the new
+// one. The sync waits for the disk, which another process's writes can make slow: never on the main thread.
+PreferenceFileWrite writePreferenceFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace cv
