@@ -1,12 +1,15 @@
 #include "platform/linux/dbus/BusDaemon.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 namespace cv::dbus {
 
 namespace {
 
-bool isErrorNamed(const QDBusMessage& reply, QLatin1StringView first, QLatin1StringView second) {
+bool isErrorNamed(const QDBusMessage& reply, std::initializer_list<QLatin1StringView> names) {
     return reply.type() == QDBusMessage::ErrorMessage &&
-           (reply.errorName() == first || reply.errorName() == second);
+           std::find(names.begin(), names.end(), reply.errorName()) != names.end();
 }
 
 }  // namespace
@@ -20,18 +23,25 @@ QDBusMessage busDaemonCall(const QString& method, const QVariantList& arguments)
 }
 
 bool isNoAnswer(const QDBusMessage& reply) {
-    return isErrorNamed(reply, QLatin1StringView("org.freedesktop.DBus.Error.NoReply"),
-                        QLatin1StringView("org.freedesktop.DBus.Error.Timeout"));
+    return isErrorNamed(reply, {QLatin1StringView("org.freedesktop.DBus.Error.NoReply"),
+                                QLatin1StringView("org.freedesktop.DBus.Error.Timeout"),
+                                QLatin1StringView("org.freedesktop.DBus.Error.TimedOut")});
 }
 
 bool isUnowned(const QDBusMessage& reply) {
-    return isErrorNamed(reply, QLatin1StringView("org.freedesktop.DBus.Error.ServiceUnknown"),
-                        QLatin1StringView("org.freedesktop.DBus.Error.NameHasNoOwner"));
+    return isErrorNamed(reply, {QLatin1StringView("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                QLatin1StringView("org.freedesktop.DBus.Error.NameHasNoOwner")});
 }
 
 bool isUnknownPeer(const QDBusMessage& reply) {
-    return isErrorNamed(reply, QLatin1StringView("org.freedesktop.DBus.Error.ServiceUnknown"),
-                        QLatin1StringView("org.freedesktop.DBus.Error.UnknownObject"));
+    return isErrorNamed(reply, {QLatin1StringView("org.freedesktop.DBus.Error.ServiceUnknown"),
+                                QLatin1StringView("org.freedesktop.DBus.Error.UnknownObject")});
+}
+
+bool isUndelivered(const QDBusMessage& reply) {
+    return isUnowned(reply) ||
+           isErrorNamed(reply, {QLatin1StringView("org.freedesktop.DBus.Error.Disconnected"),
+                                QLatin1StringView("org.freedesktop.DBus.Error.NoServer")});
 }
 
 }  // namespace cv::dbus

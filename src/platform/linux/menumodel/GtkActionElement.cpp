@@ -1,5 +1,6 @@
 #include "platform/linux/menumodel/GtkActionElement.h"
 
+#include "platform/linux/dbus/BusDaemon.h"
 #include "platform/linux/menumodel/GtkMenuModel.h"
 #include "platform/linux/menumodel/GtkSessionBus.h"
 #include "util/BlockingCall.h"
@@ -94,7 +95,7 @@ AXError GtkActionElement::press() const {
         return AXError::Success;
     }
     const QDBusMessage reply = pending.reply();
-    if (reply.type() == QDBusMessage::ErrorMessage && !isNoReply(reply)) {
+    if (reply.type() == QDBusMessage::ErrorMessage && !dbus::isNoAnswer(reply)) {
         qCWarning(lcMenu, "%s refused the activation of %s: %s", qUtf8Printable(busName_),
                   qUtf8Printable(action_), qUtf8Printable(reply.errorMessage()));
         return AXError::Failure;

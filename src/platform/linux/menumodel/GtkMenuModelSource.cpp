@@ -1,5 +1,6 @@
 #include "platform/linux/menumodel/GtkMenuModelSource.h"
 
+#include "platform/linux/dbus/BusDaemon.h"
 #include "platform/linux/menumodel/GtkSessionBus.h"
 #include "util/BlockingCall.h"
 #include "util/Logging.h"
@@ -243,7 +244,7 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress&
         const QDBusMessage& reply = first[describeCall[i]];
         if (std::optional<ActionDescriptions> described = parseDescribeAll(reply, limits_.maximumActions)) {
             actions.byPrefix.insert(prefixes[i], std::move(*described));
-        } else if (isNoReply(reply)) {
+        } else if (dbus::isNoAnswer(reply)) {
             qCInfo(lcMenu, "%s did not describe its actions at %s in time", qUtf8Printable(bus),
                    qUtf8Printable(actionPaths[i]));
             return AXError::CannotComplete;  // which items run is not known
@@ -262,7 +263,7 @@ std::variant<MenuTree, AXError> GtkMenuModelSource::readAt(const GtkMenuAddress&
         model.answered = addStartReply(reply, model.menus, itemBudget, truncated);
         anyAnswered = anyAnswered || model.answered;
         if (!model.answered) {
-            model.unanswered = isNoReply(reply);  // else refused: no such model
+            model.unanswered = dbus::isNoAnswer(reply);  // else refused: no such model
         }
     }
     if (!anyAnswered) {

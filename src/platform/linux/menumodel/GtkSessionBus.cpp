@@ -263,24 +263,9 @@ std::optional<pid_t> ownerProcess(QDBusConnection& connection, const QString& na
     return pid_t(reply.arguments().constFirst().toUInt());
 }
 
-bool isNoReply(const QDBusMessage& reply) {
-    return reply.type() == QDBusMessage::ErrorMessage &&
-           (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
-            reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.TimedOut"));
-}
-
 bool isApplicationError(const QDBusMessage& reply) {
-    if (reply.type() != QDBusMessage::ErrorMessage || isNoReply(reply)) {
-        return false;
-    }
-    static const QStringList busErrors = {
-        QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
-        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
-        QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
-        QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
-    };
-    return !busErrors.contains(reply.errorName());
+    return reply.type() == QDBusMessage::ErrorMessage && !dbus::isNoAnswer(reply) &&
+           !dbus::isUndelivered(reply);
 }
 
 QString applicationObjectPath(const QString& applicationId) {

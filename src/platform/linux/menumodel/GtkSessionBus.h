@@ -43,8 +43,6 @@ std::optional<pid_t> ownerProcess(QDBusConnection& connection, const QString& na
 
 // Whether the answer is an error of the application itself, not of the bus or of waiting.
 bool isApplicationError(const QDBusMessage& reply);
-// Whether the answer is a time-out (no answer in time).
-bool isNoReply(const QDBusMessage& reply);
 
 // Where the process `pid` exports a menu bar on the session bus, found without a window to say it (a native
 // Wayland client), among the connections of that process:
