@@ -204,17 +204,16 @@ std::shared_ptr<const PreparedMenu::UsageCounts> PreparedMenu::usageCounts(
             const size_t index = indicesByPathHash_[slot] - 1;
             if (pathHashes_[index] == hash && items_[qsizetype(index)].pathKey() == path.key()) {
                 resolved->counts[index] = path.value();
+                if (path.value() != 0) {
+                    resolved->counted.push_back(quint32(index));  // each item once: its path is one key
+                }
             }
         }
     }
     const std::vector<int>& counts = resolved->counts;
-    for (size_t i = 0; i < counts.size(); ++i) {
-        if (counts[i] != 0) {
-            resolved->counted.push_back(quint32(i));
-        }
-    }
-    std::stable_sort(resolved->counted.begin(), resolved->counted.end(),
-                     [&counts](quint32 a, quint32 b) { return counts[a] > counts[b]; });
+    std::sort(resolved->counted.begin(), resolved->counted.end(), [&counts](quint32 a, quint32 b) {
+        return counts[a] != counts[b] ? counts[a] > counts[b] : a < b;
+    });
     usageCache_->last = resolved;
     return resolved;
 }
