@@ -277,22 +277,18 @@ bool JsonPreferenceStore::save() {
 void JsonPreferenceStore::startWrite(std::unique_ptr<PreferenceLock> lock) {
     PreferenceDocument next = disk_;
     next.values = appliedChanges(disk_.values, pending_);
-    const QByteArray bytes = encodePreferenceDocument(next);
-    if (!decodePreferenceDocument(bytes)) {
-        // Cannot happen for values that passed storable(); never write what would be set aside next time.
-        qCWarning(lcPreferences, "Preference changes dropped: they make a file that does not read back");
-        pending_.clear();
-        return;
-    }
-    saving_ = Saving{std::exchange(pending_, {}), std::move(next)};
-    saver_.start(std::move(lock), path_, bytes);
+    saving_ = Saving{std::exchange(pending_, {}), next};
+    saver_.start(std::move(lock), path_, next);
 }
 
 void JsonPreferenceStore::written(const PreferenceFileWrite& outcome) {
     Saving done = std::move(*saving_);
     saving_.reset();
-    const bool saved = outcome.error.isEmpty();
-    if (saved) {
+    const bool saved = outcome.error.isEmpty() && !outcome.unreadable;
+    if (outcome.unreadable) {
+        // Cannot happen for values that passed storable(); never write what would be set aside next time.
+        qCWarning(lcPreferences, "Preference changes dropped: they make a file that does not read back");
+    } else if (saved) {
         disk_ = std::move(done.next);
         seen_ = outcome.stamp;
         problem_.clear();

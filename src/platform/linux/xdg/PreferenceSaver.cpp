@@ -18,12 +18,14 @@ PreferenceSaver::~PreferenceSaver() {
 }
 
 void PreferenceSaver::start(std::unique_ptr<PreferenceLock> lock, const QString& path,
-                            const QByteArray& bytes) {
+                            const PreferenceDocument& document) {
     Q_ASSERT(!busy_);
     busy_ = true;
     // QThreadPool takes a copyable function; the lock is the one thing it must not copy.
-    thread_.start([this, held = std::shared_ptr<PreferenceLock>(std::move(lock)), path, bytes]() mutable {
-        const PreferenceFileWrite outcome = write_(path, bytes);
+    thread_.start([this, held = std::shared_ptr<PreferenceLock>(std::move(lock)), path, document]() mutable {
+        const QByteArray bytes = encodePreferenceDocument(document);
+        const PreferenceFileWrite outcome =
+            decodePreferenceDocument(bytes) ? write_(path, bytes) : PreferenceFileWrite{{}, {}, true};
         held.reset();  // the new file is in place before anyone else reads it
         QMetaObject::invokeMethod(
             this, [this, outcome] { deliver(outcome); }, Qt::QueuedConnection);
