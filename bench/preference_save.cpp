@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -54,8 +55,8 @@ QVariant oneMoreRun(const QVariant& current) {
     return counts;
 }
 
-// Another process writing large files into `folder` and syncing each, until stopped; started once its first
-// write is on its way to the disk.
+// Another process writing large files into `folder` as a linker does, until stopped; started once it has
+// written half a gigabyte, enough for the kernel to be writing back.
 class BusyDisk {
 public:
     explicit BusyDisk(const QString& folder) {
@@ -75,7 +76,7 @@ public:
                     if (::write(fd, chunk.data(), chunk.size()) < 0) {
                         break;
                     }
-                    if (!told && written == 32) {
+                    if (!told && written == 64) {
                         (void)!::write(ready[1], "r", 1);
                     }
                 }
@@ -99,7 +100,17 @@ private:
     pid_t pid_ = -1;
 };
 
-// Times `call` once per iteration; reports the median and the longest call beside the mean.
+// The disk as the benchmark's argument asks: quiet (what earlier writers left written back first), or busy.
+std::unique_ptr<BusyDisk> diskFor(const benchmark::State& state, const QString& folder) {
+    if (state.range(0) == 0) {
+        ::sync();
+        return nullptr;
+    }
+    return std::make_unique<BusyDisk>(folder);
+}
+
+// Times `call` once per iteration, a user's press apart at most (20 ms, untimed, after `settle`); reports the
+// median and the longest call beside the mean.
 template <typename Call, typename Settle>
 void timeEachCall(benchmark::State& state, Call call, Settle settle) {
     std::vector<double> seconds;
@@ -111,6 +122,7 @@ void timeEachCall(benchmark::State& state, Call call, Settle settle) {
         state.SetIterationTime(elapsed);
         seconds.push_back(elapsed);
         settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::sort(seconds.begin(), seconds.end());
     state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
@@ -128,10 +140,7 @@ void BM_StoreChange(benchmark::State& state) {
         }
     };
     settle();
-    std::unique_ptr<BusyDisk> busy;
-    if (state.range(0) != 0) {
-        busy = std::make_unique<BusyDisk>(folder.path());
-    }
+    const std::unique_ptr<BusyDisk> disk = diskFor(state, folder.path());
     timeEachCall(
         state, [&store] { store.updateValue(countsKey, oneMoreRun); }, settle);
 }
@@ -142,10 +151,7 @@ void BM_WriteFloor(benchmark::State& state) {
     PreferenceDocument document;
     document.values.insert(countsKey, oneMoreRun(usageOfMonths()));
     const QByteArray bytes = encodePreferenceDocument(document);
-    std::unique_ptr<BusyDisk> busy;
-    if (state.range(0) != 0) {
-        busy = std::make_unique<BusyDisk>(folder.path());
-    }
+    const std::unique_ptr<BusyDisk> disk = diskFor(state, folder.path());
     timeEachCall(
         state, [&path, &bytes] { benchmark::DoNotOptimize(writePreferenceFile(path, bytes)); }, [] {});
 }

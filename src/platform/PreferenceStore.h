@@ -17,7 +17,7 @@ class PreferenceStore : public QObject {
 
 public:
     // Gives the new value of a key from its current one (invalid when absent). It may be called more than
-    // once, against fresher current values, so it must depend on nothing else.
+    // once, against fresher current values, and on another thread, so it must depend on nothing else.
     using Change = std::function<QVariant(const QVariant& current)>;
 
     // The stored value, or an invalid QVariant when the key is absent.

@@ -606,8 +606,10 @@ void JsonPreferenceStoreTest::twoStoresOnOneFileLoseNoWrite() {
     first.setValue(QStringLiteral("a"), integer(1));
     second.setValue(QStringLiteral("b"), integer(2));
     first.setValue(QStringLiteral("c"), integer(3));
-    second.setValue(QStringLiteral("a"), integer(4));
     QVERIFY(allSaved(first));
+    QVERIFY(allSaved(second));
+    // Of two values of one key, the one saved later stays.
+    second.setValue(QStringLiteral("a"), integer(4));
     QVERIFY(allSaved(second));
 
     // Each store knows the other's writes from its own next write on.
@@ -668,6 +670,7 @@ void JsonPreferenceStoreTest::twoProcessesCountingAtOnceLoseNoRun() {
 void JsonPreferenceStoreTest::watchDeliversChangesOfAnotherWriter() {
     JsonPreferenceStore other;
     other.setValue(QStringLiteral("unchanged"), true);
+    QVERIFY(allSaved(other));
     JsonPreferenceStore watching;
     watching.followChanges();
     QSignalSpy changes(&watching, &PreferenceStore::changed);

@@ -1,15 +1,10 @@
 #include "platform/linux/xdg/JsonPreferenceStore.h"
 
 #include "platform/PreferenceValue.h"
-#include "platform/linux/xdg/AsideFile.h"
 #include "platform/linux/xdg/FileWatch.h"
-#include "platform/linux/xdg/LeftoverSaveFiles.h"
 #include "platform/linux/xdg/PreferenceLock.h"
 #include "util/Logging.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <utility>
@@ -18,24 +13,10 @@ namespace cv {
 
 namespace {
 
-// Every writer holds the lock only while it reads, replaces and syncs one small file (about a millisecond
-// here, see the store's tests, though a sync can take far longer while the disk is busy). The store lives on
-// the main thread, where a wait on another process must stay short, so it tries for a few milliseconds at
-// most: too short to need BlockingCall's gate. Should the lock still be busy, the change stays in memory and
-// is saved from the event loop a moment later, or, during a flush, every few milliseconds until the flush's
-// end.
-constexpr std::chrono::milliseconds lockWait{4};
+// Should the lock be busy, the changes stay in memory and are saved a moment later, or, during a flush,
+// every few milliseconds until the flush's end.
 constexpr std::chrono::milliseconds retryDelay{50};
 constexpr std::chrono::milliseconds flushRetryDelay{10};
-
-// The value as it would read back from the file, or none when the file cannot hold it.
-std::optional<QVariant> storable(const QVariant& value) {
-    const QVariant normalized = normalizedPreferenceValue(value);
-    if (!normalized.isValid() || encodePreferenceValue(normalized).isUndefined()) {
-        return std::nullopt;
-    }
-    return normalized;
-}
 
 QStringList changedKeys(const QVariantMap& before, const QVariantMap& after) {
     QStringList keys;
@@ -56,22 +37,16 @@ QStringList changedKeys(const QVariantMap& before, const QVariantMap& after) {
 
 JsonPreferenceStore::JsonPreferenceStore() : JsonPreferenceStore(defaultPath()) {}
 
-JsonPreferenceStore::JsonPreferenceStore(const QString& path, PreferenceSaver::Write write)
-    : path_(path), saver_(std::move(write)) {
-    connect(&saver_, &PreferenceSaver::written, this, &JsonPreferenceStore::written);
+JsonPreferenceStore::JsonPreferenceStore(const QString& path, PreferenceFileState::Write write)
+    : path_(path), write_(std::move(write)), file_(path) {
+    connect(&saver_, &PreferenceSaver::saved, this, &JsonPreferenceStore::saved);
     retry_.setSingleShot(true);
     retry_.setInterval(retryDelay);
     connect(&retry_, &QTimer::timeout, this, &JsonPreferenceStore::saveAndShow);
-    if (path_.isEmpty()) {
-        return;
-    }
-    PreferenceLock lock(path_);
-    const bool locked = QFileInfo(QFileInfo(path_).absolutePath()).isDir() && lock.tryLock(lockWait);
-    if (locked) {
-        removeLeftoverSaveFiles(path_);
-    }
-    readFile(locked);
-    values_ = disk_.values;
+    file_.open();
+    takeFileNews();
+    fileValues_ = file_.values();
+    values_ = fileValues_;
 }
 
 JsonPreferenceStore::~JsonPreferenceStore() {
@@ -100,10 +75,12 @@ void JsonPreferenceStore::followChanges() {
     watch_ = std::make_unique<FileWatch>(path_);
     connect(watch_.get(), &FileWatch::changed, this, [this] {
         if (saving_) {
-            readAfterSave_ = true;  // our own replacement, most likely; the lock keeps others out meanwhile
+            readAfterSave_ = true;  // our own replacement, most likely; the saver holds the lock meanwhile
             return;
         }
-        readFile(false);
+        file_.refresh(false);
+        fileValues_ = file_.values();
+        takeFileNews();
         save();  // what waited for a readable file or a writable folder
         const QStringList keys = show();
         if (!keys.isEmpty()) {
@@ -117,14 +94,14 @@ QVariant JsonPreferenceStore::value(const QString& key) const {
 }
 
 void JsonPreferenceStore::setValue(const QString& key, const QVariant& value) {
-    const std::optional<QVariant> stored = storable(value);
+    const std::optional<QVariant> stored = storablePreferenceValue(value);
     if (!stored) {
         qCWarning(lcPreferences, "%s not stored: the preferences file cannot hold a %s", qUtf8Printable(key),
                   value.typeName() ? value.typeName() : "missing value");
         return;
     }
     // A value set supersedes every earlier change of its key still waiting to be saved.
-    pending_.removeIf([&key](const PendingChange& change) { return change.key == key; });
+    pending_.removeIf([&key](const PendingPreferenceChange& change) { return change.key == key; });
     apply({key, [value = *stored](const QVariant&) { return value; }});
 }
 
@@ -133,7 +110,7 @@ void JsonPreferenceStore::updateValue(const QString& key, const Change& change) 
 }
 
 qsizetype JsonPreferenceStore::unsavedChanges() const {
-    return pending_.size() + (saving_ ? saving_->changes.size() : 0);
+    return pending_.size() + (saving_ ? saving_->size() : 0);
 }
 
 std::optional<QString> JsonPreferenceStore::unsavedReason() const {
@@ -146,25 +123,80 @@ std::optional<QString> JsonPreferenceStore::unsavedReason() const {
 void JsonPreferenceStore::flush(std::chrono::milliseconds within) {
     flushing_ = FlushWait{QDeadlineTimer(within), within};
     saveAndShow();
-    if (flushing_ && !saving_) {
-        qCInfo(lcPreferences, "%lld preference changes wait for the lock of %s; trying for up to %g s",
-               qlonglong(pending_.size()), qUtf8Printable(path_), double(within.count()) / 1000);
-    }
 }
 
 QStringList JsonPreferenceStore::takeNotices() {
     return std::exchange(notices_, {});
 }
 
-void JsonPreferenceStore::apply(const PendingChange& change) {
+void JsonPreferenceStore::apply(const PendingPreferenceChange& change) {
     pending_.append(change);
     saveAndShow();
 }
 
 void JsonPreferenceStore::saveAndShow() {
-    const bool lockBusy = save();
+    save();
     show();
-    endFlushIfSettled(lockBusy);
+    endFlushIfSettled(false);
+}
+
+void JsonPreferenceStore::save() {
+    if (pending_.isEmpty() || saving_) {
+        return;
+    }
+    if (path_.isEmpty()) {
+        keepInMemory(QStringLiteral("no configuration folder is known"));
+        return;
+    }
+    retry_.stop();
+    saving_ = std::exchange(pending_, {});
+    // Copies of their own for the saver's thread, which calls them while this one may too.
+    const QList<PendingPreferenceChange> changes(saving_->cbegin(), saving_->cend());
+    saver_.start([this, changes, write = write_] { return file_.save(changes, write); });
+}
+
+void JsonPreferenceStore::saved(const PreferenceSave& outcome) {
+    const QList<PendingPreferenceChange> done = std::move(*saving_);
+    saving_.reset();
+    switch (outcome.outcome) {
+        case PreferenceSave::Outcome::Saved:
+            problem_.clear();
+            lastWarning_.clear();
+            break;
+        case PreferenceSave::Outcome::LockBusy:
+            pending_ = done + pending_;
+            problem_ = outcome.problem;
+            qCDebug(lcPreferences, "preferences file busy; saving again shortly");
+            if (flushing_ && !std::exchange(flushing_->toldOfLock, true)) {
+                qCInfo(lcPreferences,
+                       "%lld preference changes wait for the lock of %s; trying for up to %g s",
+                       qlonglong(pending_.size()), qUtf8Printable(path_),
+                       double(flushing_->within.count()) / 1000);
+            }
+            retry_.start(flushing_ ? flushRetryDelay : retryDelay);
+            break;
+        case PreferenceSave::Outcome::Kept:
+            // Saving again at once would fail again: the next change, or a flush, tries.
+            pending_ = done + pending_;
+            keepInMemory(outcome.problem);
+            break;
+        case PreferenceSave::Outcome::Unreadable:
+            // Cannot happen for values that pass storablePreferenceValue(); never write what would be set
+            // aside next time.
+            qCWarning(lcPreferences, "Preference changes dropped: they make a file that does not read back");
+            break;
+    }
+    takeFileNews();
+    if (std::exchange(readAfterSave_, false)) {
+        file_.refresh(false);
+        takeFileNews();
+    }
+    fileValues_ = file_.values();
+    if (outcome.outcome == PreferenceSave::Outcome::Saved) {
+        save();  // what came meanwhile
+    }
+    show();
+    endFlushIfSettled(outcome.outcome == PreferenceSave::Outcome::LockBusy);
 }
 
 void JsonPreferenceStore::endFlushIfSettled(bool lockBusy) {
@@ -181,149 +213,18 @@ void JsonPreferenceStore::endFlushIfSettled(bool lockBusy) {
     QMetaObject::invokeMethod(this, &JsonPreferenceStore::flushEnded, Qt::QueuedConnection);
 }
 
-void JsonPreferenceStore::readFile(bool mayRepair) {
-    if (replaceable_ && fileStamp(path_) == seen_) {
-        return;
-    }
-    PreferenceFileRead read = readPreferenceFile(path_);
-    switch (read.outcome) {
-        case PreferenceFileRead::Outcome::Missing:
-            disk_ = {};
-            seen_.reset();
-            replaceable_ = true;
-            return;
-        case PreferenceFileRead::Outcome::Read:
-            disk_ = std::move(read.document);
-            seen_ = read.stamp;
-            replaceable_ = true;
-            return;
-        case PreferenceFileRead::Outcome::Newer:
-            // A downgrade keeps the user's settings: what this version understands is used, and the file
-            // stays as the later version wrote it.
-            disk_ = std::move(read.document);
-            seen_ = read.stamp;
-            replaceable_ = false;
-            keepInMemory(QStringLiteral("the preferences file %1 belongs to a newer version of cindervault "
-                                        "(format %2), so this one does not write it")
-                             .arg(path_)
-                             .arg(disk_.format));
-            return;
-        case PreferenceFileRead::Outcome::Denied:
-            // The user's file, not a broken one: never set aside nor replaced. The values last seen stay.
-            replaceable_ = false;
-            keepInMemory(
-                QStringLiteral("the preferences file %1 may not be read (%2)").arg(path_, read.error));
-            return;
-        case PreferenceFileRead::Outcome::Malformed:
-            if (mayRepair) {
-                setAside(read.error);
-            }
-            return;
-    }
-}
-
-void JsonPreferenceStore::setAside(const QString& reason) {
-    const std::optional<QString> aside = moveAside(path_, QDateTime::currentDateTimeUtc());
-    if (aside) {
-        const QString notice =
-            QStringLiteral(
-                "the preferences file %1 could not be read (%2); it was moved to %3 and defaults "
-                "are used")
-                .arg(path_, reason, *aside);
+void JsonPreferenceStore::takeFileNews() {
+    for (const QString& notice : file_.takeNotices()) {
         qCWarning(lcPreferences).noquote() << notice;
         notices_.append(notice);
-        disk_ = {};
-        seen_.reset();
-        replaceable_ = true;
-        return;
     }
-    replaceable_ = false;
-    keepInMemory(QStringLiteral("the unreadable preferences file %1 (%2) could not be moved aside")
-                     .arg(path_, reason));
-}
-
-bool JsonPreferenceStore::save() {
-    if (pending_.isEmpty() || saving_) {
-        return false;
+    if (const std::optional<QString> refusal = file_.refusal()) {
+        keepInMemory(*refusal);
     }
-    if (path_.isEmpty()) {
-        keepInMemory(QStringLiteral("no configuration folder is known"));
-        return false;
-    }
-    const QString folder = QFileInfo(path_).absolutePath();
-    if (!QDir().mkpath(folder)) {
-        keepInMemory(QStringLiteral("the preferences folder %1 cannot be created").arg(folder));
-        return false;
-    }
-    auto lock = std::make_unique<PreferenceLock>(path_);
-    if (!lock->tryLock(lockWait)) {
-        if (lock->error() == QLockFile::LockFailedError) {
-            qCDebug(lcPreferences, "preferences file busy; saving again shortly");
-            problem_ = QStringLiteral("the preferences file %1 is locked by another process").arg(path_);
-            retry_.start(flushing_ ? flushRetryDelay : retryDelay);
-            return true;
-        }
-        keepInMemory(QStringLiteral("the preferences folder %1 is not writable").arg(folder));
-        return false;
-    }
-    removeLeftoverSaveFiles(path_);
-    readFile(true);
-    if (replaceable_) {
-        startWrite(std::move(lock));
-    }
-    return false;
-}
-
-void JsonPreferenceStore::startWrite(std::unique_ptr<PreferenceLock> lock) {
-    PreferenceDocument next = disk_;
-    next.values = appliedChanges(disk_.values, pending_);
-    saving_ = Saving{std::exchange(pending_, {}), next};
-    saver_.start(std::move(lock), path_, next);
-}
-
-void JsonPreferenceStore::written(const PreferenceFileWrite& outcome) {
-    Saving done = std::move(*saving_);
-    saving_.reset();
-    const bool saved = outcome.error.isEmpty() && !outcome.unreadable;
-    if (outcome.unreadable) {
-        // Cannot happen for values that passed storable(); never write what would be set aside next time.
-        qCWarning(lcPreferences, "Preference changes dropped: they make a file that does not read back");
-    } else if (saved) {
-        disk_ = std::move(done.next);
-        seen_ = outcome.stamp;
-        problem_.clear();
-        lastWarning_.clear();
-    } else {
-        pending_ = done.changes + pending_;
-        keepInMemory(outcome.error);
-    }
-    if (std::exchange(readAfterSave_, false)) {
-        readFile(false);
-    }
-    if (saved) {
-        saveAndShow();  // what came meanwhile
-        return;
-    }
-    // Saving again at once would fail again: the next change tries.
-    show();
-    endFlushIfSettled(false);
-}
-
-QVariantMap JsonPreferenceStore::appliedChanges(QVariantMap values, const QList<PendingChange>& changes) {
-    for (const PendingChange& pending : changes) {
-        const QVariant result = pending.change(values.value(pending.key));
-        if (const std::optional<QVariant> stored = storable(result)) {
-            values.insert(pending.key, *stored);
-        } else if (result.isValid()) {
-            qCDebug(lcPreferences, "change of %s ignored: the file cannot hold a %s",
-                    qUtf8Printable(pending.key), result.typeName());
-        }
-    }
-    return values;
 }
 
 QStringList JsonPreferenceStore::show() {
-    QVariantMap next = appliedChanges(saving_ ? saving_->next.values : disk_.values, pending_);
+    QVariantMap next = appliedPreferenceChanges(fileValues_, saving_ ? *saving_ + pending_ : pending_);
     const QStringList keys = changedKeys(values_, next);
     values_ = std::move(next);
     if (!keys.isEmpty()) {

@@ -51,7 +51,6 @@ PreferenceFileRead readPreferenceFile(const QString& path);
 struct PreferenceFileWrite {
     std::optional<FileStamp> stamp;  // of the version written; none when nothing was written
     QString error;                   // why not ("the preferences file … cannot be written (…)")
-    bool unreadable = false;         // nothing written: the document would not read back as it was
 };
 
 // Replaces the file at `path` (through a symbolic link, its target) with `bytes`, private to the user (mode

@@ -1,7 +1,5 @@
 #include "platform/linux/xdg/PreferenceSaver.h"
 
-#include "platform/linux/xdg/PreferenceLock.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -9,7 +7,7 @@
 
 namespace cv {
 
-PreferenceSaver::PreferenceSaver(Write write) : write_(std::move(write)) {
+PreferenceSaver::PreferenceSaver() {
     thread_.setMaxThreadCount(1);
 }
 
@@ -17,16 +15,11 @@ PreferenceSaver::~PreferenceSaver() {
     thread_.waitForDone();
 }
 
-void PreferenceSaver::start(std::unique_ptr<PreferenceLock> lock, const QString& path,
-                            const PreferenceDocument& document) {
+void PreferenceSaver::start(Save save) {
     Q_ASSERT(!busy_);
     busy_ = true;
-    // QThreadPool takes a copyable function; the lock is the one thing it must not copy.
-    thread_.start([this, held = std::shared_ptr<PreferenceLock>(std::move(lock)), path, document]() mutable {
-        const QByteArray bytes = encodePreferenceDocument(document);
-        const PreferenceFileWrite outcome =
-            decodePreferenceDocument(bytes) ? write_(path, bytes) : PreferenceFileWrite{{}, {}, true};
-        held.reset();  // the new file is in place before anyone else reads it
+    thread_.start([this, save = std::move(save)] {
+        const PreferenceSave outcome = save();
         QMetaObject::invokeMethod(
             this, [this, outcome] { deliver(outcome); }, Qt::QueuedConnection);
     });
@@ -37,9 +30,9 @@ void PreferenceSaver::finish() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void PreferenceSaver::deliver(const PreferenceFileWrite& outcome) {
+void PreferenceSaver::deliver(const PreferenceSave& outcome) {
     busy_ = false;
-    Q_EMIT written(outcome);
+    Q_EMIT saved(outcome);
 }
 
 }  // namespace cv

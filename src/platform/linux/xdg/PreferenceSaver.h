@@ -1,46 +1,39 @@
 #pragma once
 
-#include "platform/linux/xdg/PreferenceFile.h"
+#include "platform/linux/xdg/PreferenceFileState.h"
 
-#include <QByteArray>
 #include <QObject>
-#include <QString>
 #include <QThreadPool>
 
 #include <functional>
-#include <memory>
 
 namespace cv {
 
-class PreferenceLock;
-
-// Replaces the preference file on a thread of its own, one write at a time, so that neither a slow disk nor
-// the encoding of a large document delays a change on the main thread: the lock taken for the write is held
-// until the new file is in place, then let go, and the outcome is signalled on the saver's thread. A
-// document that would not read back as it is (which values the store accepts never make) is not written.
+// Runs a store's saves of its preference file on a thread of its own, one at a time, so that the main
+// thread waits neither for the disk (a file's sync, and the lock's, which QLockFile syncs as it takes it) nor
+// for the encoding of a large document. The outcome is signalled on the saver's thread.
 class PreferenceSaver : public QObject {
     Q_OBJECT
 
 public:
-    using Write = std::function<PreferenceFileWrite(const QString& path, const QByteArray& bytes)>;
+    using Save = std::function<PreferenceSave()>;
 
-    explicit PreferenceSaver(Write write = writePreferenceFile);
-    // Waits for the write under way.
+    PreferenceSaver();
+    // Waits for the save under way.
     ~PreferenceSaver() override;
 
-    // Starts writing `document` to `path` under `lock`, which must be held. Not while busy().
-    void start(std::unique_ptr<PreferenceLock> lock, const QString& path, const PreferenceDocument& document);
+    // Starts `save` on the saver's thread. Not while busy().
+    void start(Save save);
     bool busy() const { return busy_; }
-    // Waits for the write under way and signals its outcome before returning: for an owner about to end.
+    // Waits for the save under way and signals its outcome before returning: for an owner about to end.
     void finish();
 
 Q_SIGNALS:
-    void written(const cv::PreferenceFileWrite& outcome);
+    void saved(const cv::PreferenceSave& outcome);
 
 private:
-    void deliver(const PreferenceFileWrite& outcome);
+    void deliver(const PreferenceSave& outcome);
 
-    Write write_;
     bool busy_ = false;
     QThreadPool thread_;
 };
