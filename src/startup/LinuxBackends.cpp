@@ -6,6 +6,7 @@
 #include <QEventLoop>
 
 #include <algorithm>
+#include <memory>
 
 namespace cv {
 
@@ -85,12 +86,24 @@ QString LinuxBackends::unavailableReason() {
     return QStringLiteral("the accessibility bus is not usable");
 }
 
+void LinuxBackends::savePreferences(std::function<void(const std::optional<QString>& unsaved)> done) {
+    auto ended = std::make_shared<QMetaObject::Connection>();
+    *ended = QObject::connect(&store, &JsonPreferenceStore::flushEnded, &store, [this, ended, done] {
+        QObject::disconnect(*ended);
+        done(store.unsavedReason());
+    });
+    store.flush(preferenceFlushWait);
+}
+
 std::optional<QString> LinuxBackends::savePreferences() {
     QEventLoop loop;
-    QObject::connect(&store, &JsonPreferenceStore::flushEnded, &loop, &QEventLoop::quit);
-    store.flush(preferenceFlushWait);
+    std::optional<QString> result;
+    savePreferences([&loop, &result](const std::optional<QString>& unsaved) {
+        result = unsaved;
+        loop.quit();
+    });
     loop.exec();
-    return store.unsavedReason();
+    return result;
 }
 
 bool LinuxBackends::inWaylandSession() {

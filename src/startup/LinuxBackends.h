@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 
+#include <functional>
 #include <memory>
 
 namespace cv {
@@ -64,8 +65,11 @@ struct LinuxBackends {
     // Why the accessibility bus cannot be used. Blocks: not on the main thread.
     QString unavailableReason();
     // Before the process ends (the command line, the resident once it quits): saves the preference changes
-    // made so far, giving a process that holds the file a few seconds while the event loop runs; why they
-    // could not be saved, or none once they are. Main thread.
+    // made so far, giving a process that holds the file a few seconds, and hands `done` why they could not be
+    // saved, or none once they are, from the event loop. Main thread.
+    void savePreferences(std::function<void(const std::optional<QString>& unsaved)> done);
+    // The same for a main thread whose event loop has ended: runs one of its own meanwhile. Not from inside
+    // an event's handling, where a loop of its own may miss what the store's thread hands back.
     std::optional<QString> savePreferences();
     // Whether the program runs in a Wayland session (WAYLAND_DISPLAY is set).
     static bool inWaylandSession();

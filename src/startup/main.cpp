@@ -18,6 +18,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <future>
 
 using namespace cv;
 
@@ -123,10 +124,18 @@ int main(int argc, char* argv[]) {
             [&backends](pid_t pid) { return backends.namedApplication(pid); },
             [&backends] { return backends.unavailableReason(); },
             onMain,
-            [&backends, onMain] {
-                std::optional<QString> unsaved;
-                onMain([&] { unsaved = backends.savePreferences(); });
-                return unsaved;
+            [&backends] {
+                // Started, not waited for, on the main thread: a loop of its own there, inside the handling
+                // of a call from this thread, would miss the store's answers.
+                std::promise<std::optional<QString>> saved;
+                QMetaObject::invokeMethod(
+                    &backends.store,
+                    [&backends, &saved] {
+                        backends.savePreferences(
+                            [&saved](const std::optional<QString>& unsaved) { saved.set_value(unsaved); });
+                    },
+                    Qt::QueuedConnection);
+                return saved.get_future().get();
             },
         };
         code = runOffMainThread(application, [&] {
