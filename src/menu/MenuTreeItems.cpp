@@ -1,8 +1,22 @@
 #include "menu/MenuTreeItems.h"
 
+#include <QRandomGenerator>
+
 namespace cv {
 
 namespace {
+
+// A random (version 4) identity from the process's seeded generator. QUuid::createUuid asks the system's
+// generator, a hardware random-number instruction per word, which costs about a millisecond for a large
+// menu in a virtual machine; an item's identity needs to be unique, not unguessable.
+QUuid randomIdentity() {
+    quint32 words[4];
+    QRandomGenerator::global()->fillRange(words);
+    const auto byte = [&words](int index) { return uchar(words[2 + index / 4] >> (8 * (index % 4))); };
+    return QUuid(words[0], ushort(words[1]), ushort((words[1] >> 16 & 0x0fffu) | 0x4000u),
+                 uchar((byte(0) & 0x3fu) | 0x80u), byte(1), byte(2), byte(3), byte(4), byte(5), byte(6),
+                 byte(7));
+}
 
 class Flattening {
 public:
@@ -82,10 +96,9 @@ private:
                     ++found;
                     // An item that may hold a submenu nobody read is not listed: it may run nothing.
                     if (node.contents == MenuNode::Contents::Known) {
-                        items_.append(MenuItem{QUuid::createUuid(), node.title,
-                                               path + QStringList{node.title}, shortcutOf(node),
-                                               holderEnabled && node.enabled, appName_, appBundleID_,
-                                               node.handle, formerBundleIDs_});
+                        items_.append(MenuItem{randomIdentity(), node.title, path + QStringList{node.title},
+                                               shortcutOf(node), holderEnabled && node.enabled, appName_,
+                                               appBundleID_, node.handle, formerBundleIDs_});
                     }
                     break;
             }

@@ -83,6 +83,8 @@ private Q_SLOTS:
         QCOMPARE(items[6].shortcut, std::nullopt);
         QCOMPARE(items[7].shortcut, QStringLiteral("⌘Z"));
         QVERIFY(items[0].id != items[1].id);
+        QCOMPARE(items[0].id.version(), QUuid::Random);
+        QCOMPARE(items[0].id.variant(), QUuid::DCE);
     }
 
     void linuxSkipsNothingAndUsesDesktopText() {

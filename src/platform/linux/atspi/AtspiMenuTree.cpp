@@ -170,10 +170,10 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
     CallPipeline pipeline(connection_, limits_, transport_);
     std::optional<ObjectCache> cache;
     // Which cached objects have children: the parents named, once all are in.
-    const auto markParents = [](ObjectCache& objects, const QSet<QByteArray>& parents) {
-        for (const QByteArray& parent : parents) {
-            if (auto it = objects.find(parent); it != objects.end()) {
-                it->hasChildren = true;
+    const auto markParents = [](ObjectCache& objects) {
+        for (const CachedObject& object : std::as_const(objects)) {
+            if (auto parent = objects.find(object.parent); parent != objects.end()) {
+                parent->hasChildren = true;
             }
         }
     };
@@ -183,7 +183,6 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
         }
         const QDBusArgument argument = reply.arguments().constFirst().value<QDBusArgument>();
         ObjectCache objects;
-        QSet<QByteArray> parents;
         argument.beginArray();
         while (!argument.atEnd()) {
             ObjectRef self, app, parent;
@@ -199,15 +198,13 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
             object.ref = self;
             object.parent = parent.identity();
             objects.insert(self.identity(), object);
-            parents.insert(parent.identity());
         }
         argument.endArray();
-        markParents(objects, parents);
+        markParents(objects);
         cache = std::move(objects);
     };
     const auto takeRaw = [&](sd_bus_message* reply) {
         ObjectCache objects;
-        QSet<QByteArray> parents;
         // Every object of an application has the application's bus name: converted once.
         QByteArray serviceBytes;
         QString service;
@@ -222,11 +219,10 @@ std::optional<AtspiMenuTreeReader::ObjectCache> AtspiMenuTreeReader::readObjectC
             object.name = QString::fromUtf8(item.name).trimmed();
             object.states = QList<quint32>(item.states, item.states + item.stateCount);
             object.parent = QByteArray(item.parentService) + item.parentPath;
-            parents.insert(object.parent);
             objects.insert(serviceBytes + item.path, std::move(object));
         });
         if (whole) {
-            markParents(objects, parents);
+            markParents(objects);
             cache = std::move(objects);
         }
     };

@@ -2,7 +2,7 @@
 
 #include "platform/linux/atspi/AtspiElement.h"
 
-#include <QSet>
+#include <vector>
 
 namespace cv::atspi {
 
@@ -23,13 +23,13 @@ namespace {
 
 class Conversion {
 public:
-    explicit Conversion(const MenuTree& tree) : tree_(tree) {}
+    explicit Conversion(const MenuTree& tree) : tree_(tree), visited_(tree.nodes.size(), false) {}
 
     cv::MenuTree run() {
         cv::MenuTree typed;
         typed.filling = menuFilling(tree_.toolkit);
         const MenuNode& bar = tree_.nodes.front();
-        visited_.insert(bar.ref.identity());
+        visited_[0] = true;
         if (!bar.childrenRead) {
             incomplete_ = true;
         }
@@ -39,7 +39,7 @@ public:
             entry.kind = cv::MenuNode::Kind::Menu;
             entry.handle = handleOf(node);
             const QString title = titleOf(node);
-            if (!title.isEmpty() && firstVisit(node)) {
+            if (!title.isEmpty() && firstVisit(index)) {
                 entry.title = title;
                 entry.enabled = !statesSayDisabled(node);
                 entry.children = nodesAmong(node, 1);
@@ -57,14 +57,15 @@ private:
         }
         QList<cv::MenuNode> nodes;
         for (int index : parent.children) {
-            if (std::optional<cv::MenuNode> node = nodeOf(tree_.nodes[size_t(index)], depth)) {
+            if (std::optional<cv::MenuNode> node = nodeOf(index, depth)) {
                 nodes.append(std::move(*node));
             }
         }
         return nodes;
     }
 
-    std::optional<cv::MenuNode> nodeOf(const MenuNode& node, int depth) {
+    std::optional<cv::MenuNode> nodeOf(int index, int depth) {
+        const MenuNode& node = tree_.nodes[size_t(index)];
         if (!node.role) {
             incomplete_ = true;
             return std::nullopt;
@@ -79,7 +80,7 @@ private:
         const bool item = role == Role::menu || role == Role::menuItem || role == Role::checkMenuItem ||
                           role == Role::radioMenuItem || role == Role::checkBox ||
                           (popover && (role == Role::pushButton || role == Role::radioButton));
-        if ((!group && !item && role != Role::separator) || !firstVisit(node)) {
+        if ((!group && !item && role != Role::separator) || !firstVisit(index)) {
             return std::nullopt;
         }
         cv::MenuNode typed;
@@ -149,12 +150,12 @@ private:
         return !isEnabledState(*node.states);
     }
 
-    bool firstVisit(const MenuNode& node) {
-        const QByteArray identity = node.ref.identity();
-        if (visited_.contains(identity)) {
+    // A node is met once: the read links an object met again to its first node (which refuses cycles).
+    bool firstVisit(int index) {
+        if (visited_[size_t(index)]) {
             return false;
         }
-        visited_.insert(identity);
+        visited_[size_t(index)] = true;
         return true;
     }
 
@@ -163,7 +164,7 @@ private:
     }
 
     const MenuTree& tree_;
-    QSet<QByteArray> visited_;
+    std::vector<bool> visited_;  // by node index
     bool incomplete_ = false;
 };
 

@@ -34,6 +34,34 @@ bool bindingShown(quint32 role, const QString& name) {
 // Screen coordinates: Qt 6.4 answers window coordinates with its window's position folded into the size.
 constexpr quint32 screenCoordinates = 0;
 
+std::optional<IdentifiedRefs> childrenOf(const QDBusMessage& reply) {
+    if (!isReply(reply)) {
+        return std::nullopt;
+    }
+    IdentifiedRefs children;
+    for (const ObjectRef& child : replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{})) {
+        children.emplace_back(child, child.identity());
+    }
+    return children;
+}
+
+// Straight from sd-bus's message where it has GetChildren's shape; any other answer as QtDBus would give it.
+std::optional<IdentifiedRefs> childrenOf(const QDBusMessage& call, sd_bus_message* reply) {
+    if (std::optional<IdentifiedRefs> children = readIdentifiedRefs(reply)) {
+        return children;
+    }
+    return childrenOf(qtReply(call, reply));
+}
+
+// Asks `ref` for its children, the answer handed to `take`.
+template <typename Take>
+void callChildren(CallPipeline& pipeline, const ObjectRef& ref, Take take) {
+    const QDBusMessage call = accessibleCall(ref, QStringLiteral("GetChildren"));
+    pipeline.call(
+        call, [take](const QDBusMessage& reply) { take(childrenOf(reply)); },
+        [take, call](sd_bus_message* reply) { take(childrenOf(call, reply)); });
+}
+
 }  // namespace
 
 AtspiMenuTreeReader::MenuTreeRead::MenuTreeRead(AtspiMenuTreeReader& reader, Toolkit toolkit,
@@ -50,9 +78,7 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::MenuTreeRead::run(const ObjectRef
     if (!menuBar) {
         return readHeaderBarMenus(application);
     }
-    tree_->nodes.push_back(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}, {}});
-    depthOf_.push_back(0);
-    indexOf_.insert(menuBar->identity(), 0);
+    addNode(MenuNode{*menuBar, Role::menuBar, QString(), {}, {}, {}, false, {}, {}}, menuBar->identity(), 0);
     if (cache_) {
         readCachedObjects(*menuBar);
         pipeline_.run(deadline_);
@@ -158,17 +184,16 @@ std::shared_ptr<MenuTree> AtspiMenuTreeReader::MenuTreeRead::readHeaderBarMenus(
     tree_->popovers = true;
     tree_->nodes.push_back(MenuNode{application, Role::menuBar, QString(), {}, {}, {}, true, {}, {}});
     depthOf_.push_back(0);
+    identityOf_.push_back(application.identity());
     for (const Probe& popover : children) {
         const std::optional<QString> title =
             popover.popupFor.isEmpty() ? std::nullopt : headerBarMenuTitle(popover.popupFor.first());
         if (!title) {
             continue;
         }
-        const int index = int(tree_->nodes.size());
-        tree_->nodes.push_back(
-            MenuNode{popover.ref, Role::panel, *title, popover.states, {}, {}, false, {}, {}});
-        depthOf_.push_back(1);
-        indexOf_.insert(popover.ref.identity(), index);
+        const int index =
+            addNode(MenuNode{popover.ref, Role::panel, *title, popover.states, {}, {}, false, {}, {}},
+                    popover.ref.identity(), 1);
         node(0).children.push_back(index);
         readChildren(index);
     }
@@ -237,40 +262,43 @@ void AtspiMenuTreeReader::MenuTreeRead::readNode(int index) {
 }
 
 void AtspiMenuTreeReader::MenuTreeRead::readChildren(int index) {
-    if (const auto answered = childrenReplies_.constFind(node(index).ref.identity());
+    if (const auto answered = childrenReplies_.constFind(identityOf_[size_t(index)]);
         answered != childrenReplies_.cend()) {
         takeChildren(index, answered.value());
         return;
     }
-    pipeline_.call(accessibleCall(node(index).ref, QStringLiteral("GetChildren")),
-                   [this, index](const QDBusMessage& reply) { takeChildren(index, reply); });
+    callChildren(pipeline_, node(index).ref,
+                 [this, index](const Children& children) { takeChildren(index, children); });
+}
+
+int AtspiMenuTreeReader::MenuTreeRead::addNode(MenuNode added, QByteArray identity, int depth) {
+    const int index = int(tree_->nodes.size());
+    tree_->nodes.push_back(std::move(added));
+    depthOf_.push_back(depth);
+    indexOf_.insert(identity, index);
+    identityOf_.push_back(std::move(identity));
+    return index;
 }
 
 // Each new child is read at once; one already in the tree is linked again, for the walk to refuse.
-void AtspiMenuTreeReader::MenuTreeRead::takeChildren(int index, const QDBusMessage& reply) {
-    const QList<ObjectRef> children = replyValue<QList<ObjectRef>>(reply).value_or(QList<ObjectRef>{});
-    node(index).childrenRead = isReply(reply);
+void AtspiMenuTreeReader::MenuTreeRead::takeChildren(int index, const Children& children) {
+    node(index).childrenRead = children.has_value();
     const int depth = depthOf_[size_t(index)] + 1;
-    if (depth > maximumDepth) {
+    if (!children || depth > maximumDepth) {
         return;
     }
-    std::vector<MenuNode>& nodes = tree_->nodes;
-    for (const ObjectRef& child : children) {
+    for (const auto& [child, identity] : *children) {
         if (child.isNull()) {
             continue;
         }
-        const QByteArray identity = child.identity();
         if (const auto known = indexOf_.constFind(identity); known != indexOf_.cend()) {
             node(index).children.push_back(known.value());
             continue;
         }
-        if (int(nodes.size()) >= maximumNodes) {
+        if (int(tree_->nodes.size()) >= maximumNodes) {
             return;
         }
-        const int childIndex = int(nodes.size());
-        nodes.push_back(MenuNode{child, {}, {}, {}, {}, {}, false, {}, {}});
-        depthOf_.push_back(depth);
-        indexOf_.insert(identity, childIndex);
+        const int childIndex = addNode(MenuNode{child, {}, {}, {}, {}, {}, false, {}, {}}, identity, depth);
         node(index).children.push_back(childIndex);
         readNode(childIndex);
     }
@@ -306,7 +334,8 @@ bool AtspiMenuTreeReader::MenuTreeRead::takeFromCache(int index) {
     if (!cache_) {
         return false;
     }
-    const auto cached = cache_->constFind(node(index).ref.identity());
+    const QByteArray& identity = identityOf_[size_t(index)];
+    const auto cached = cache_->constFind(identity);
     if (cached == cache_->cend()) {
         return false;
     }
@@ -318,8 +347,7 @@ bool AtspiMenuTreeReader::MenuTreeRead::takeFromCache(int index) {
         taken.childrenRead = true;  // left out when finished: nothing more to ask
         return true;
     }
-    if (!tree_->popovers && bindingShown(cached->role, cached->name) &&
-        !shownBelowBar_.value(cached->ref.identity())) {
+    if (!tree_->popovers && bindingShown(cached->role, cached->name) && !shownBelowBar_.value(identity)) {
         readKeyBinding(index);  // not asked for with the others: the cache places it elsewhere
     }
     if (cached->hasChildren) {
@@ -343,9 +371,9 @@ void AtspiMenuTreeReader::MenuTreeRead::askChildren(CallPipeline& pipeline, cons
     const QByteArray identity = ref.identity();
     if (!childrenAsked_.contains(identity)) {
         childrenAsked_.insert(identity);
-        pipeline.call(
-            accessibleCall(ref, QStringLiteral("GetChildren")),
-            [this, identity](const QDBusMessage& reply) { childrenReplies_.insert(identity, reply); });
+        callChildren(pipeline, ref, [this, identity](Children children) {
+            childrenReplies_.insert(identity, std::move(children));
+        });
     }
 }
 
@@ -355,8 +383,9 @@ void AtspiMenuTreeReader::MenuTreeRead::readCachedObjects(const ObjectRef& menuB
     const MenuReadMemory::Bindings kept =
         reader_.memory_ ? reader_.memory_->bindings : MenuReadMemory::Bindings();
     const QByteArray bar = menuBar.identity();
-    for (const CachedObject& object : *cache_) {
-        const QByteArray identity = object.ref.identity();
+    for (auto each = cache_->cbegin(); each != cache_->cend(); ++each) {
+        const QByteArray& identity = each.key();
+        const CachedObject& object = each.value();
         if (!shownBelowBar(identity, bar)) {
             continue;
         }
@@ -409,8 +438,9 @@ void AtspiMenuTreeReader::MenuTreeRead::finish() {
         std::erase_if(tree_->nodes[index].children,
                       [this](int child) { return hiddenByToolkit(tree_->toolkit, node(child)); });
     }
-    for (MenuNode& each : tree_->nodes) {
-        if (const auto cached = cachedBindings_.constFind(each.ref.identity());
+    for (size_t index = 0; index < tree_->nodes.size(); ++index) {
+        MenuNode& each = tree_->nodes[index];
+        if (const auto cached = cachedBindings_.constFind(identityOf_[index]);
             cached != cachedBindings_.cend()) {
             each.keyBindingText = cached->text;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/atspi/AtspiMenuTree.h"
+#include "platform/linux/atspi/SdBusMessages.h"
 
 #include <QSet>
 
@@ -20,6 +21,9 @@ public:
     std::shared_ptr<MenuTree> run(const ObjectRef& application);
 
 private:
+    // A GetChildren answer: none when it was not answered.
+    using Children = std::optional<IdentifiedRefs>;
+
     // From the toolkit's cache where it is asked for one (GTK only: other toolkits are not known to take
     // unfamiliar calls well), else by walking down from the application.
     std::optional<ObjectRef> findMenuBar(const ObjectRef& application);
@@ -34,7 +38,9 @@ private:
     void readNode(int index);
     // From the answer askChildren got, else asked now.
     void readChildren(int index);
-    void takeChildren(int index, const QDBusMessage& reply);
+    void takeChildren(int index, const Children& children);
+    // Adds a node below the read's ones, of the given depth below the menu bar.
+    int addNode(MenuNode node, QByteArray identity, int depth);
     // Role, name, states and key binding, and the children, all at once. (Properties.GetAll would answer name
     // and child count in one call and spare the children call of a leaf, but it crashes Qt 6.4 applications.)
     void readDetails(int index);
@@ -62,13 +68,14 @@ private:
     std::shared_ptr<MenuTree> tree_;
     std::optional<ObjectCache> cache_;
     CallPipeline pipeline_;
-    QHash<QByteArray, int> indexOf_;                   // by identity
-    std::vector<int> depthOf_;                         // below the menu bar, by node index
-    QHash<QByteArray, bool> shownBelowBar_;            // by identity, as far as worked out
-    MenuReadMemory::Bindings cachedBindings_;          // of readCachedObjects: answered or kept
-    QHash<QByteArray, QDBusMessage> childrenReplies_;  // of askChildren, by identity
-    QSet<QByteArray> childrenAsked_;                   // by askChildren
-    QList<ObjectRef> cachedMenus_;                     // the bar, and what the cache shows with children
+    QHash<QByteArray, int> indexOf_;               // by identity
+    std::vector<int> depthOf_;                     // below the menu bar, by node index
+    std::vector<QByteArray> identityOf_;           // by node index
+    QHash<QByteArray, bool> shownBelowBar_;        // by identity, as far as worked out
+    MenuReadMemory::Bindings cachedBindings_;      // of readCachedObjects: answered or kept
+    QHash<QByteArray, Children> childrenReplies_;  // of askChildren, by identity
+    QSet<QByteArray> childrenAsked_;               // by askChildren
+    QList<ObjectRef> cachedMenus_;                 // the bar, and what the cache shows with children
 };
 
 }  // namespace cv::atspi

@@ -234,6 +234,35 @@ QDBusMessage qtReply(const QDBusMessage& call, sd_bus_message* reply) {
     return call.createReply(arguments);
 }
 
+std::optional<IdentifiedRefs> readIdentifiedRefs(sd_bus_message* reply) {
+    const char* signature = sd_bus_message_get_signature(reply, true);
+    if (!signature || std::strcmp(signature, "a(so)") != 0 ||
+        sd_bus_message_enter_container(reply, 'a', "(so)") < 0) {
+        return std::nullopt;
+    }
+    IdentifiedRefs refs;
+    QByteArray serviceBytes;
+    QString service;
+    const char* serviceText = nullptr;
+    const char* path = nullptr;
+    while (sd_bus_message_at_end(reply, false) == 0) {
+        if (sd_bus_message_read(reply, "(so)", &serviceText, &path) <= 0) {
+            sd_bus_message_rewind(reply, true);
+            return std::nullopt;
+        }
+        if (serviceBytes != serviceText) {
+            serviceBytes = QByteArray(serviceText);
+            service = QString::fromUtf8(serviceBytes);
+        }
+        refs.emplace_back(ObjectRef{service, QDBusObjectPath(QString::fromUtf8(path))}, serviceBytes + path);
+    }
+    if (sd_bus_message_exit_container(reply) < 0) {
+        sd_bus_message_rewind(reply, true);
+        return std::nullopt;
+    }
+    return refs;
+}
+
 bool isErrorReply(sd_bus_message* reply) {
     return sd_bus_message_is_method_error(reply, nullptr) > 0;
 }

@@ -5,8 +5,10 @@
 #include <QDBusMessage>
 #include <QList>
 
+#include <optional>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 struct sd_bus;
 struct sd_bus_message;
@@ -27,6 +29,14 @@ sd_bus_message* sdBusMethodCall(sd_bus* bus, const QDBusMessage& call);
 // property), an (iiii) as a QRect, an a(ua(so)) as a RelationList. An error stays the error; an answer of a
 // shape that no call of a read gets reads as an error (org.freedesktop.DBus.Error.InvalidSignature).
 QDBusMessage qtReply(const QDBusMessage& call, sd_bus_message* reply);
+
+// Objects, each with its identity (ObjectRef::identity).
+using IdentifiedRefs = std::vector<std::pair<ObjectRef, QByteArray>>;
+
+// An answer of signature a(so) (GetChildren's) as IdentifiedRefs, the objects' bus names shared; none when
+// the answer has another signature (an error's too) or breaks off, the answer then left to be read from its
+// start.
+std::optional<IdentifiedRefs> readIdentifiedRefs(sd_bus_message* reply);
 
 // Whether `reply` is an error (a timeout's too).
 bool isErrorReply(sd_bus_message* reply);
