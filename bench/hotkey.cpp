@@ -4,9 +4,9 @@
 #include "menu/ShortcutText.h"
 #include "support/MemoryPreferenceStore.h"
 
-#include <benchmark/benchmark.h>
+#include "WithApplication.h"
 
-#include <QCoreApplication>
+#include <benchmark/benchmark.h>
 
 using namespace cv;
 
@@ -84,9 +84,5 @@ BENCHMARK(BM_DoubleTapKeyDown);
 BENCHMARK(BM_CustomShortcutKeyDown);
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cv::bench::runWithApplication(argc, argv);
 }

@@ -3,9 +3,9 @@
 #include "platform/linux/x11/X11AutoRepeat.h"
 #include "platform/linux/x11/X11KeyTracker.h"
 
-#include <benchmark/benchmark.h>
+#include "WithApplication.h"
 
-#include <QCoreApplication>
+#include <benchmark/benchmark.h>
 
 #include <array>
 #include <vector>
@@ -70,10 +70,5 @@ BENCHMARK(BM_AutoRepeatPressAndRelease);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The repeat timer's notifier needs a Qt event dispatcher.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cv::bench::runWithApplication(argc, argv);
 }

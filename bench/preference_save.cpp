@@ -6,6 +6,8 @@
 // configuration is on (a /tmp in memory would make every sync free).
 #include "platform/linux/xdg/JsonPreferenceStore.h"
 
+#include "WithApplication.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -159,25 +161,17 @@ void BM_WriteFloor(benchmark::State& state) {
 }  // namespace
 
 // 0: a quiet disk; 1: another process writing large files meanwhile.
-BENCHMARK(BM_StoreChange)
-    ->ArgName("busy_disk")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(100)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteFloor)
-    ->ArgName("busy_disk")
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(100)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void onBothDisks(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("busy_disk")
+        ->Arg(0)
+        ->Arg(1)
+        ->Iterations(100)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_StoreChange)->Apply(onBothDisks);
+BENCHMARK(BM_WriteFloor)->Apply(onBothDisks);
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return cv::bench::runWithApplication(argc, argv);
 }
