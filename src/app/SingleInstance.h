@@ -34,9 +34,9 @@ public:
     };
 
     // What a secondary spends on reaching the running instance (which may hold the lock without listening
-    // yet) and hearing its answer, so a start never lingers on a stuck one. Two seconds: a busy machine's
-    // disk can hold the running instance's main thread for half a second (its preferences synced to disk),
-    // and an instance that answers late was told all the same.
+    // yet) and hearing its answer, so a start never lingers on a stuck one. Two seconds: a loaded machine can
+    // keep the running instance from its event loop for a good part of a second, and an instance that
+    // answers late was told all the same.
     static constexpr std::chrono::milliseconds contactTimeout{2000};
     // Sent by a later start, answered with reopenRequested().
     static constexpr char reopenMessage[] = "reopen\n";

@@ -45,7 +45,6 @@ JsonPreferenceStore::JsonPreferenceStore(const QString& path, PreferenceFileStat
     connect(&retry_, &QTimer::timeout, this, &JsonPreferenceStore::saveAndShow);
     file_.open();
     takeFileNews();
-    fileValues_ = file_.values();
     values_ = fileValues_;
 }
 
@@ -79,7 +78,6 @@ void JsonPreferenceStore::followChanges() {
             return;
         }
         file_.refresh(false);
-        fileValues_ = file_.values();
         takeFileNews();
         save();  // what waited for a readable file or a writable folder
         const QStringList keys = show();
@@ -191,7 +189,6 @@ void JsonPreferenceStore::saved(const PreferenceSave& outcome) {
         file_.refresh(false);
         takeFileNews();
     }
-    fileValues_ = file_.values();
     if (outcome.outcome == PreferenceSave::Outcome::Saved) {
         save();  // what came meanwhile
     }
@@ -214,6 +211,7 @@ void JsonPreferenceStore::endFlushIfSettled(bool lockBusy) {
 }
 
 void JsonPreferenceStore::takeFileNews() {
+    fileValues_ = file_.values();
     for (const QString& notice : file_.takeNotices()) {
         qCWarning(lcPreferences).noquote() << notice;
         notices_.append(notice);

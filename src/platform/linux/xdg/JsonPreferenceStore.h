@@ -79,7 +79,7 @@ private:
     // save() and show(), and the end of a flush once the save is settled.
     void saveAndShow();
     void endFlushIfSettled(bool lockBusy);
-    // What the file's reading or saving left for the owner: notices, and a file that may not be replaced.
+    // What the file's reading or saving left: its values, notices, and a file that may not be replaced.
     void takeFileNews();
     // Makes values_ what the file and the unsaved changes say, and signals (and answers) the keys that
     // changed.
